@@ -1,0 +1,4 @@
+rem $, frame #
+if exist $#.tga goto skip#
+render $.vue # $#.tga
+:skip#

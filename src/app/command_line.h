@@ -1,0 +1,20 @@
+// The command line: banner, usage text, options, and the three file names derived from
+// the scene name. Fills RunSettings; knows nothing of what the files hold.
+#pragma once
+
+#include "common/run_settings.h"
+
+/// Prints the banner, then fills `settings` from the arguments after argv[0]. Returns only
+/// when `settings` holds a base name and all three file names; every failure (no
+/// arguments, an invalid option, a missing, second or too long file name) ends the process.
+void parse_command_line(int argc, char* argv[], RunSettings& settings);
+
+/// Sets or removes the extension of the file name in `name`. The extension is the part
+/// of the final path component (after the last '\', '/' or ':') from its first '.' on.
+/// With `force` off a name that has an extension keeps it. Otherwise the extension
+/// becomes `extension` (given without its dot), or is removed, dot included, when
+/// `extension` is empty. Ends the process when the result would not fit in `name`.
+void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool force);
+
+/// 'a' to 'z' in upper case; every other byte unchanged.
+char upcase_ascii(char c);

@@ -1,0 +1,154 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* BANNER = "\n\nVELKARO Animation Utility\n\n";
+
+/// Runs parse_command_line over `args` (the program's name is added in front) and checks
+/// that it printed the banner and nothing else.
+RunSettings parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "kelvor");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  RunSettings settings;
+  testing::internal::CaptureStdout();
+  parse_command_line(static_cast<int>(args.size()), argv.data(), settings);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), BANNER);
+  return settings;
+}
+
+std::string apply_extension(const std::string& name, const char* extension, bool force) {
+  char buffer[NAME_BUFFER_SIZE] = {};
+  name.copy(buffer, sizeof buffer - 1);
+  set_extension(buffer, extension, force);
+  return buffer;
+}
+
+}  // namespace
+
+TEST(UpcaseAscii, FoldsOnlyLowerCaseLetters) {
+  const struct {
+    char in, out;
+  } cases[] = {{'a', 'A'}, {'p', 'P'}, {'z', 'Z'}, {'A', 'A'}, {'`', '`'}, {'{', '{'},
+               {'0', '0'}, {'\0', '\0'}, {'\xe4', '\xe4'}, {'\xfa', '\xfa'}};
+  for (const auto& c : cases) EXPECT_EQ(upcase_ascii(c.in), c.out) << int(c.in);
+}
+
+TEST(SetExtension, ActsOnTheFinalPathComponentOnly) {
+  const struct {
+    const char* name;
+    const char* extension;
+    bool force;
+    const char* expected;
+  } cases[] = {
+      {"ruby", "vue", false, "ruby.vue"},
+      {"ruby", "vue", true, "ruby.vue"},
+      {"ruby.xyz", "", true, "ruby"},
+      {"ruby.v2.vue", "", true, "ruby"},  // from the first dot on
+      {"ruby.v2.vue", "bat", true, "ruby.bat"},
+      {"out.txt", "bat", false, "out.txt"},
+      {"out.", "bat", false, "out."},
+      {"ruby", "", true, "ruby"},
+      {".ruby", "", true, ""},
+      {".\\ruby", "", true, ".\\ruby"},
+      {".\\ruby", "tpl", false, ".\\ruby.tpl"},
+      {"c:\\my.dir\\ruby", "", true, "c:\\my.dir\\ruby"},
+      {"c:\\my.dir\\ruby.x", "", true, "c:\\my.dir\\ruby"},
+      {"..\\out\\ruby", "bat", false, "..\\out\\ruby.bat"},
+      {"../out/ruby", "bat", false, "../out/ruby.bat"},
+      {"a.b/c.d\\e", "vue", false, "a.b/c.d\\e.vue"},
+      {"c:ruby.x", "vue", true, "c:ruby.vue"},
+      {"dir/", "vue", false, "dir/.vue"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(apply_extension(c.name, c.extension, c.force), c.expected)
+        << c.name << " + '" << c.extension << "' force " << c.force;
+}
+
+TEST(SetExtension, FailsRatherThanOverflow) {
+  const std::string fits(75, 'n');  // 75 + ".vue" = 79 characters
+  EXPECT_EQ(apply_extension(fits, "vue", false), fits + ".vue");
+  EXPECT_EQ(apply_extension(fits + ".x", "vue", true), fits + ".vue");
+  EXPECT_EXIT(apply_extension(fits + "n", "vue", false), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(apply_extension(std::string(79, 'n'), "tpl", true), testing::ExitedWithCode(1), "");
+}
+
+TEST(ParseCommandLine, DerivesNamesAndReadsOptions) {
+  const struct {
+    std::vector<std::string> args;
+    const char *base, *animation, *templ, *output;
+    int start, end, step;
+  } cases[] = {
+      {{"ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby.xyz"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby.v2.vue"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby", "-oout"}, "ruby", "ruby.vue", "ruby.tpl", "out.bat", -1, -1, 1},
+      {{"ruby", "-oout.txt"}, "ruby", "ruby.vue", "ruby.tpl", "out.txt", -1, -1, 1},
+      {{"ruby", "-o"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby", "-oout", "-o"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby", "-tani", "-aruby.vue"}, "ruby", "ruby.vue", "ani.tpl", "ruby.bat", -1, -1, 1},
+      {{"-Aa.v", "/Tt", "-Oo", "ruby"}, "ruby", "a.v", "t.tpl", "o.bat", -1, -1, 1},
+      {{"-s0", "-e10", "ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 0, 10, 1},
+      {{"ruby", "/s5"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 5, -1, 1},
+      {{"ruby", "-S5", "/E7", "/P3"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 5, 7, 3},
+      {{"ruby", "-s5", "-s", "-e", "-p"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 5, -1, 1},
+      {{"ruby", "-s1", "-s2"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 2, -1, 1},
+      {{"ruby", "-sabc", "-e-4"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 0, -4, 1},
+      {{"ruby", "-s70000", "-e65536"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", 4464, 0, 1},
+      {{"ruby", "-p0"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby", "-p-3"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ruby", "-p40000"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{".\\ruby"}, ".\\ruby", ".\\ruby.vue", ".\\ruby.tpl", ".\\ruby.bat", -1, -1, 1},
+      {{"c:\\my.dir\\ruby"}, "c:\\my.dir\\ruby", "c:\\my.dir\\ruby.vue", "c:\\my.dir\\ruby.tpl",
+       "c:\\my.dir\\ruby.bat", -1, -1, 1},
+      {{"ruby", "-o..\\out\\ruby"}, "ruby", "ruby.vue", "ruby.tpl", "..\\out\\ruby.bat", -1, -1, 1},
+      {{".ruby", "ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"", "ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+  };
+  for (const auto& c : cases) {
+    const RunSettings s = parse(c.args);
+    const std::string where = testing::PrintToString(c.args);
+    EXPECT_STREQ(s.base_name, c.base) << where;
+    EXPECT_STREQ(s.animation_path, c.animation) << where;
+    EXPECT_STREQ(s.template_path, c.templ) << where;
+    EXPECT_STREQ(s.output_path, c.output) << where;
+    EXPECT_EQ(s.start_frame, c.start) << where;
+    EXPECT_EQ(s.end_frame, c.end) << where;
+    EXPECT_EQ(s.frame_step, c.step) << where;
+  }
+}
+
+TEST(ParseCommandLine, NamesOfUpTo79CharactersFit) {
+  const std::string name(75, 'r');
+  const std::string animation = std::string(75, 'a') + ".abc";
+  const RunSettings s = parse({name, "-a" + animation, "-o" + std::string(75, 'o')});
+  EXPECT_EQ(s.base_name, name);
+  EXPECT_EQ(s.animation_path, animation);
+  EXPECT_EQ(s.template_path, name + ".tpl");
+  EXPECT_EQ(s.output_path, std::string(75, 'o') + ".bat");
+}
+
+TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"ruby", "-x5"},
+      {"ruby", "-"},
+      {"/"},
+      {"ruby", "other"},
+      {".ruby"},
+      {"-s0"},
+      {std::string(80, 'r')},
+      {std::string(76, 'r')},  // fits, but its .vue name does not
+      {"ruby", "-a" + std::string(80, 'a')},
+      {"ruby", "-o" + std::string(77, 'o')},  // fits, but not with .bat
+      {"ruby", "-t" + std::string(5000, 't')},
+  };
+  for (const auto& args : cases)
+    EXPECT_EXIT(parse(args), testing::ExitedWithCode(1), "") << testing::PrintToString(args);
+}

@@ -1,0 +1,300 @@
+// End-to-end: the built program run in a temporary folder, with its exit status, its
+// standard output and the bytes of the files it leaves compared exactly.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/test_files.h"
+
+using namespace std::literals;
+
+namespace {
+
+constexpr std::string_view BANNER = "\n\nVELKARO Animation Utility\n\n";
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+/// Runs the program with `args` in the folder `dir`.
+Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args) {
+  const TempDir capture;
+  const std::string output_path = capture.file("stdout");
+  std::vector<char*> argv{const_cast<char*>(KELVOR_PROGRAM)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    execv(KELVOR_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int wait_status = 0;
+  EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(wait_status)) << "the program did not exit normally";
+  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, read_file(output_path)};
+}
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+using ExpectedFiles = std::vector<std::pair<std::string, std::optional<std::string>>>;
+constexpr std::nullopt_t ABSENT = std::nullopt;
+
+struct Case {
+  const char* what;
+  Files files;  // a name ending in '/' is a folder
+  std::vector<std::string> args;
+  int status;
+  std::string output;  // after the banner
+  ExpectedFiles expected;
+};
+
+void check(const Case& c) {
+  SCOPED_TRACE(c.what);
+  const TempDir dir;
+  for (const auto& [name, bytes] : c.files) {
+    const std::filesystem::path path = dir.file(name);
+    std::filesystem::create_directories(name.back() == '/' ? path : path.parent_path());
+    if (name.back() != '/') write_file(path.string(), bytes);
+  }
+  const Outcome run = run_kelvor(dir.path(), c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.output, std::string(BANNER) + c.output);
+  for (const auto& [name, bytes] : c.expected) {
+    if (bytes)
+      EXPECT_EQ(read_file(dir.file(name)), *bytes) << name;
+    else
+      EXPECT_FALSE(file_exists(dir.file(name))) << name << " should not exist";
+  }
+}
+
+const std::string USAGE =
+    "Usage: kelvor inputfile [options]\n\n"
+    "Options: -a<filename> - Specifies name of the 3ds animation (.vue) file\n"
+    "         -t<filename> - Specifies name of the template (.tpl) file\n"
+    "         -o<filename> - Specifies name of the output (.bat) file\n"
+    "         -snnn        - Start animation at frame nnn\n"
+    "         -ennn        - End animation at frame nnn\n"
+    "         -pnnn        - Render every nnn'th frane\n"
+    "\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n";
+
+const std::string TOO_LONG = "\nFile name too long (at most 79 characters).\n";
+
+// An animation as 3ds writes it, frames 0 to 10.
+const std::string RUBY_VUE = [] {
+  std::string vue = "\r\n";
+  for (int frame = 0; frame <= 10; ++frame)
+    vue += "\r\nframe " + std::to_string(frame) +
+           "\r\ntransform \"Ruby\" 1 0 0 0 1 0 0 0 1 0 0 " + std::to_string(frame) +
+           "\r\ntransform \"frame 99\" 1 0 0 0 1 0 0 0 1 5 5 0"
+           "\r\ncamera 0 -200 40 0 0 0 0 48\r\n";
+  return vue;
+}();
+
+}  // namespace
+
+TEST(Kelvor, CommandLine) {
+  const Case cases[] = {
+      {"no arguments", {}, {}, 1, USAGE, {}},
+      {"unknown option", {}, {"ruby", "-x5"}, 1, "\nInvalid option -x\n", {}},
+      {"unknown option as typed", {}, {"ruby", "-X5"}, 1, "\nInvalid option -X\n", {}},
+      {"lone dash", {}, {"ruby", "-"}, 1, "\nInvalid option -\0\n"s, {}},
+      {"lone slash", {}, {"/"}, 1, "\nInvalid option -\0\n"s, {}},
+      {"no look past an unknown option", {}, {"-q", "a", "b"}, 1, "\nInvalid option -q\n", {}},
+      {"two file names", {}, {"ruby", "opal"}, 1, "\nToo many file names specified.\n", {}},
+      {"no file name", {}, {"-s0", "-e3"}, 1, "\nNo file name specified\n", {}},
+      {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
+      {"too long", {}, {std::string(80, 'r')}, 1, TOO_LONG, {}},
+      {"several kilobytes", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1, TOO_LONG, {}},
+      {"derived name too long", {}, {std::string(77, 'r'), "-s0", "-e1"}, 1, TOO_LONG,
+       {{std::string(77, 'r') + ".bat", ABSENT}}},
+      {"output name too long", {{"ruby.tpl", "x"}}, {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')},
+       1, TOO_LONG, {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Kelvor, FileNames) {
+  const Case cases[] = {
+      {"extension replaced",
+       {{"ruby.vue", RUBY_VUE}, {"ruby.tpl", "$ #\n"}},
+       {"ruby.xyz", "-s3", "-e4"},
+       0,
+       "Generating frames 3 through 4\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "ruby 3\r\nruby 4\r\n"}}},
+      {"options before the name, named files",
+       {{"anim.v", "frame 1\nframe 2\n"}, {"ani.tpl", "#"}},
+       {"-oout", "-aanim.v", "-tani", "ruby"},
+       0,
+       "Generating frames 1 through 2\nOutput to: out.bat\n",
+       {{"out.bat", "12"}, {"ruby.bat", ABSENT}}},
+      {"output keeps its extension",
+       {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}},
+       {"ruby", "-oout.txt"},
+       0,
+       "Generating frames 1 through 1\nOutput to: out.txt\n",
+       {{"out.txt", "1"}}},
+      {"dot in a folder name",
+       {{"sub.dir/ruby.vue", "frame 7\n"}, {"sub.dir/ruby.tpl", "$#;$\n"}, {"out.d/", ""}},
+       {"sub.dir/ruby", "-o./out.d/ruby"},
+       0,
+       "Generating frames 7 through 7\nOutput to: ./out.d/ruby.bat\n",
+       {{"out.d/ruby.bat", "sub.dir/ruby7;sub.dir/ruby\r\n"}}},
+      {"dot-backslash name",
+       {{".\\ruby.vue", "frame 12\n"}, {".\\ruby.tpl", "$#"}},
+       {".\\ruby"},
+       0,
+       "Generating frames 12 through 12\nOutput to: .\\ruby.bat\n",
+       {{".\\ruby.bat", ".\\ruby12"}}},
+      {"a name cut to nothing leaves room for another",
+       {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "$"}},
+       {".ruby", "ruby"},
+       0,
+       "Generating frames 1 through 1\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "ruby"}}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Kelvor, FrameRange) {
+  const Files files = {{"ruby.vue", "frame 5\r\nframe 2\r\nframe 9\r\n"}, {"ruby.tpl", "#,"}};
+  const Case cases[] = {
+      {"range from the file", files, {"ruby"}, 0,
+       "Generating frames 2 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "2,3,4,5,6,7,8,9,"}}},
+      {"start given", files, {"ruby", "/S7"}, 0,
+       "Generating frames 7 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "7,8,9,"}}},
+      {"negative start counts as not given", files, {"ruby", "-s-4", "-e3"}, 0,
+       "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,3,"}}},
+      {"step", files, {"ruby", "-p3"}, 0,
+       "Generating frames 2 through 9 (every 3 frames)\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "2,5,8,"}}},
+      {"step below 1", files, {"ruby", "-p0", "-e3"}, 0,
+       "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,3,"}}},
+      {"first after last", files, {"ruby", "-s20"}, 1,
+       "Generating frames 20 through 9\n\nNo frames generated.\n", {{"ruby.bat", ABSENT}}},
+      {"no animation file", {{"ruby.tpl", "#,"}}, {"ruby", "-s0", "-e10", "-p4"}, 0,
+       "Generating frames 0 through 10 (every 4 frames)\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "00,04,08,"}}},
+      {"no frame lines", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}},
+      {"no end frame", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby", "-s0"}, 1,
+       "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}},
+      {"no animation, no range", {{"ruby.tpl", "#"}}, {"ruby", "-e5"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}},
+      {"numbers wrap at 16 bits", {{"ruby.tpl", "#,"}}, {"ruby", "-s65537", "-e65538"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1,2,"}}},
+      {"last frames before 32768", {{"ruby.tpl", "#\n"}}, {"ruby", "-s32765", "-e32767", "-p2"}, 0,
+       "Generating frames 32765 through 32767 (every 2 frames)\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "32765\r\n32767\r\n"}}},
+      {"a step past 32767", {{"ruby.tpl", "#\n"}}, {"ruby", "-s32760", "-e32767", "-p40"}, 0,
+       "Generating frames 32760 through 32767 (every 40 frames)\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "32760\r\n"}}},
+      {"garbage around the frame lines",
+       {{"ruby.vue", "\xff\xfe\0\x01\r\nframe 3\0junk\r\n\x80" "frame 1\r\nframe 4\x1a" "frame 50\r\n"s},
+        {"ruby.tpl", "#"}},
+       {"ruby"}, 0, "Generating frames 3 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "34"}}},
+      {"a real animation's shape", {{"ruby.vue", RUBY_VUE}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
+       "Generating frames 0 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "0001020304050607080910"}}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Kelvor, BatchFile) {
+  const std::string vue = "frame 0\nframe 10\n";
+  const Case cases[] = {
+      {"markers, DOS line ends",
+       {{"longname.vue", vue}, {"longname.tpl", "render $.vue #\r\ncopy $#.tga f:\\$#.tga\r\n"}},
+       {"longname", "-p4"}, 0,
+       "Generating frames 0 through 10 (every 4 frames)\nOutput to: longname.bat\n",
+       {{"longname.bat",
+         "render longname.vue 00\r\ncopy longna00.tga f:\\longna00.tga\r\n"
+         "render longname.vue 04\r\ncopy longna04.tga f:\\longna04.tga\r\n"
+         "render longname.vue 08\r\ncopy longna08.tga f:\\longna08.tga\r\n"}}},
+      {"line feeds become CR LF", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\n"}}, {"ruby", "-e1"}, 0,
+       "Generating frames 0 through 1\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
+      {"copies run on without a final line feed", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}},
+       {"ruby", "-s1", "-e3"}, 0, "Generating frames 1 through 3\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "x1x2x3"}}},
+      {"empty template", {{"ruby.vue", vue}, {"ruby.tpl", ""}}, {"ruby"}, 0,
+       "Generating frames 0 through 10\nOutput to: ruby.bat\n", {{"ruby.bat", ""}}},
+      {"NUL and 0xFF copied, 0x1A ends each copy",
+       {{"ruby.vue", vue}, {"ruby.tpl", "a\0\xff#\r\n\x1a$ never\r\n"s}}, {"ruby", "-s9"}, 0,
+       "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "a\0\xff" "09\r\na\0\xff" "10\r\n"s}}},
+      {"path-aware $#",
+       {{"c:\\anim\\longname.vue", vue}, {"c:\\anim\\longname.tpl", "$#|$\n"}},
+       {"c:\\anim\\longname", "-s7", "-e120"}, 0,
+       "Generating frames 7 through 120\nOutput to: c:\\anim\\longname.bat\n",
+       {{"c:\\anim\\longname.bat", [] {
+           std::string bat;
+           for (int f = 7; f <= 120; ++f) {
+             const std::string n = std::string(f < 10 ? "00" : f < 100 ? "0" : "") + std::to_string(f);
+             bat += "c:\\anim\\longn" + n + "|c:\\anim\\longname\r\n";
+           }
+           return bat;
+         }()}}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Kelvor, FileFailures) {
+  const std::string vue = "frame 1\nframe 2\n";
+  const Case cases[] = {
+      {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\nUnable to open template file 'ruby.tpl'\n",
+       {{"ruby.bat", ""}}},
+      {"template is a folder", {{"ruby.vue", vue}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n\nUnable to read template file 'ruby.tpl'\n",
+       {{"ruby.bat", ""}}},
+      {"output folder missing", {{"ruby.vue", vue}, {"ruby.tpl", "#"}}, {"ruby", "-onone/x"}, 1,
+       "Generating frames 1 through 2\nUnable to open output file 'none/x.bat'", {}},
+      {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nUnable to open output file 'ruby.bat'", {}},
+      {"animation is a folder", {{"ruby.vue/", ""}, {"ruby.tpl", "#"}}, {"ruby", "-s1", "-e2"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "12"}}},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(Kelvor, AFullDiskIsAFailure) {
+  const std::string big_template(3 * 64 * 1024, 'x');
+  for (const std::string& template_bytes : {std::string("#\n"), big_template}) {
+    const TempDir dir;
+    write_file(dir.file("ruby.tpl"), template_bytes);
+    ASSERT_EQ(symlink("/dev/full", dir.file("full.bat").c_str()), 0);
+    const Outcome run = run_kelvor(dir.path(), {"ruby", "-s0", "-e3", "-ofull"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string(BANNER) +
+                              "Generating frames 0 through 3\nOutput to: full.bat\n"
+                              "\nUnable to write output file 'full.bat'\n");
+  }
+}
+
+TEST(Kelvor, ExampleScene) {
+  const TempDir dir;
+  std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
+  const Outcome run = run_kelvor(dir.path(), {"ruby", "-p2"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, std::string(BANNER) +
+                            "Generating frames 0 through 30 (every 2 frames)\nOutput to: ruby.bat\n");
+  std::string expected;
+  for (const char* f : {"00", "02", "04", "06", "08", "10", "12", "14", "16", "18", "20", "22",
+                        "24", "26", "28", "30"})
+    expected += "rem ruby, frame "s + f + "\r\nif exist ruby" + f + ".tga goto skip" + f +
+                "\r\nrender ruby.vue " + f + " ruby" + f + ".tga\r\n:skip" + f + "\r\n";
+  EXPECT_EQ(read_file(dir.file("ruby.bat")), expected);
+}

@@ -1,0 +1,17 @@
+// kelvor: writes the DOS batch file that renders a 3ds animation frame by frame, one copy
+// of a template per frame, with '$' standing for the scene name and '#' for the frame number.
+
+#include "app/command_line.h"
+#include "batch/batch_writer.h"
+#include "common/failure.h"
+#include "common/run_settings.h"
+#include "scan/frame_scan.h"
+
+int main(int argc, char* argv[]) {
+  RunSettings settings;
+  parse_command_line(argc, argv, settings);
+  scan_frame_range(settings);
+  if (settings.start_frame > settings.end_frame) fail_with_message("No frames generated.", 1);
+  write_batch_file(settings);
+  return 0;
+}

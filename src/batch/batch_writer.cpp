@@ -1,0 +1,92 @@
+#include "batch/batch_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/failure.h"
+
+namespace {
+
+/// Fails with the message "<what> '<path>'".
+[[noreturn]] void fail_naming_file(const char* what, const char* path) {
+  char message[64 + NAME_BUFFER_SIZE];
+  std::snprintf(message, sizeof message, "%s '%s'", what, path);
+  fail_with_message(message, 1);
+}
+
+/// Closes the batch file, keeping what was written, then fails as fail_naming_file does.
+[[noreturn]] void abandon_batch_file(TextWriter& batch, const char* what, const char* path) {
+  close_text_writer(batch);
+  fail_naming_file(what, path);
+}
+
+bool is_marker(char c) { return c == '$' || c == '#'; }
+
+}  // namespace
+
+void write_batch_file(const RunSettings& settings) {
+  const int digits = count_frame_digits(settings.end_frame);
+  TextWriter batch;
+  if (!open_text_writer(batch, settings.output_path)) {
+    std::printf("Unable to open output file '%s'", settings.output_path);
+    end_process(1);
+  }
+  std::printf("Output to: %s\n", settings.output_path);
+
+  MarkerTexts texts;
+  texts.name = settings.base_name;
+  texts.fitted_name = fit_name(texts.name, digits);
+  char frame_text[FRAME_TEXT_SIZE];
+  // The frame counts in int: near 32767 the step may carry it past any 16-bit value.
+  for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
+    TextReader template_text;
+    if (!open_text_reader(template_text, settings.template_path)) {
+      close_text_writer(batch);
+      std::printf("Unable to open template file '%s'\n", settings.template_path);
+      end_process(1);
+    }
+    texts.frame = format_frame(frame, digits, frame_text);
+    expand_template(template_text, batch, texts);
+    if (!close_text_reader(template_text))
+      abandon_batch_file(batch, "Unable to read template file", settings.template_path);
+    if (batch.failed) abandon_batch_file(batch, "Unable to write output file", settings.output_path);
+  }
+  if (!close_text_writer(batch)) fail_naming_file("Unable to write output file", settings.output_path);
+}
+
+void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
+  while (fill_text_reader(template_text)) {
+    const char* const start = template_text.buffer + template_text.next;
+    const char* const limit = template_text.buffer + template_text.limit;
+    const char* marker = std::find_if(start, limit, is_marker);
+    write_text(batch, std::string_view(start, static_cast<std::size_t>(marker - start)));
+    template_text.next += static_cast<std::size_t>(marker - start);
+    if (marker == limit) continue;
+
+    ++template_text.next;
+    if (*marker == '#')
+      write_text(batch, texts.frame);
+    else  // the byte after '$' stays in the template, to be handled in its turn
+      write_text(batch, peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
+  }
+}
+
+int count_frame_digits(int end_frame) {
+  int digits = 1;
+  for (; end_frame >= 10; end_frame /= 10) ++digits;
+  return digits;
+}
+
+std::string_view format_frame(int frame, int digits, char (&text)[FRAME_TEXT_SIZE]) {
+  const int length = std::min(digits, static_cast<int>(sizeof text) - 1);
+  for (int i = length - 1; i >= 0; --i, frame /= 10) text[i] = static_cast<char>('0' + frame % 10);
+  text[length] = '\0';
+  return std::string_view(text, static_cast<std::size_t>(length));
+}
+
+std::string_view fit_name(std::string_view base_name, int frame_digits) {
+  const std::size_t separator = base_name.find_last_of("\\/:");
+  const std::size_t directory = separator == std::string_view::npos ? 0 : separator + 1;
+  const auto room = static_cast<std::size_t>(std::max(DOS_NAME_LIMIT - frame_digits, 0));
+  return base_name.substr(0, directory + std::min(base_name.size() - directory, room));
+}

@@ -1,0 +1,124 @@
+#include "batch/batch_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "testing/test_files.h"
+
+using namespace std::literals;
+
+namespace {
+
+/// The batch file bytes that one pass over a template holding `template_bytes` gives.
+std::string expand(std::string_view template_bytes, std::string_view base_name, int end_frame,
+                   int frame) {
+  const TempDir dir;
+  write_file(dir.file("t.tpl"), template_bytes);
+  TextReader template_text;
+  TextWriter batch;
+  EXPECT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
+  EXPECT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
+
+  const int digits = count_frame_digits(end_frame);
+  char frame_text[FRAME_TEXT_SIZE];
+  const MarkerTexts texts{base_name, fit_name(base_name, digits),
+                          format_frame(frame, digits, frame_text)};
+  expand_template(template_text, batch, texts);
+  EXPECT_TRUE(close_text_reader(template_text));
+  EXPECT_TRUE(close_text_writer(batch));
+  return read_file(dir.file("t.bat"));
+}
+
+}  // namespace
+
+TEST(FrameNumbers, WidthComesFromTheLastFrame) {
+  const struct {
+    int end_frame, digits;
+  } cases[] = {{0, 1},     {1, 1},     {9, 1},     {10, 2},    {99, 2},    {100, 3},
+               {999, 3},   {1000, 4},  {9999, 4},  {10000, 5}, {32767, 5}};
+  for (const auto& c : cases) EXPECT_EQ(count_frame_digits(c.end_frame), c.digits) << c.end_frame;
+}
+
+TEST(FrameNumbers, AreZeroPaddedToTheWidth) {
+  const struct {
+    int frame, digits;
+    const char* text;
+  } cases[] = {{0, 1, "0"},       {5, 2, "05"},       {30, 2, "30"},         {7, 3, "007"},
+               {0, 5, "00000"},   {1000, 4, "1000"},  {32767, 5, "32767"},   {32765, 5, "32765"}};
+  for (const auto& c : cases) {
+    char text[FRAME_TEXT_SIZE];
+    EXPECT_EQ(format_frame(c.frame, c.digits, text), c.text);
+  }
+}
+
+TEST(FitName, ShortensOnlyTheFinalComponent) {
+  const struct {
+    const char* base_name;
+    int digits;
+    const char* fitted;
+  } cases[] = {
+      {"ruby", 2, "ruby"},
+      {"rubyru", 2, "rubyru"},
+      {"rubyrub", 2, "rubyru"},
+      {"longname", 3, "longn"},
+      {"longname", 5, "lon"},
+      {"c:\\anim\\ruby", 2, "c:\\anim\\ruby"},
+      {"c:\\anim\\longname", 3, "c:\\anim\\longn"},
+      {"../scenes/longname", 1, "../scenes/longnam"},
+      {"c:longname", 2, "c:longna"},
+      {"dir/", 2, "dir/"},
+      {"", 1, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fit_name(c.base_name, c.digits), c.fitted) << c.base_name;
+}
+
+TEST(ExpandTemplate, ReplacesMarkers) {
+  const struct {
+    std::string_view template_bytes, base_name;
+    int end_frame, frame;
+    std::string_view batch;
+  } cases[] = {
+      {"#", "ruby", 30, 5, "05"},
+      {"$", "ruby", 30, 5, "ruby"},
+      {"$#", "ruby", 30, 5, "ruby05"},
+      {"$#", "longname", 120, 7, "longn007"},
+      {"$x", "longname", 120, 7, "longnamex"},
+      {"$#", "c:\\anim\\ruby", 30, 5, "c:\\anim\\ruby05"},
+      {"$#", "c:\\anim\\longname", 120, 7, "c:\\anim\\longn007"},
+      {"$$#", "ruby", 30, 5, "rubyruby05"},
+      {"$$#", "longname", 120, 7, "longnamelongn007"},
+      {"x$", "ruby", 30, 5, "xruby"},
+      {"##", "ruby", 30, 5, "0505"},
+      {"$#", "ruby", 0, 0, "ruby0"},
+      {"render $.vue #\r\ncopy $#.tga out\r\n", "ruby", 30, 12,
+       "render ruby.vue 12\r\ncopy ruby12.tga out\r\n"},
+      {"no markers\n", "ruby", 30, 5, "no markers\r\n"},
+      {"", "ruby", 30, 5, ""},
+      {"a\x1a$#", "ruby", 30, 5, "a"},
+      {"$\x1a#", "longname", 120, 7, "longname"},  // the text ends before the '#'
+      {"$\r#", "longname", 120, 7, "longn007"},    // the CR is gone before '#' is looked at
+      {"$\r\n#", "longname", 120, 7, "longname\r\n007"},
+      {"\0\xff$\0"sv, "ruby", 30, 5, "\0\xffruby\0"sv},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expand(c.template_bytes, c.base_name, c.end_frame, c.frame), c.batch)
+        << testing::PrintToString(c.template_bytes) << " with " << c.base_name;
+}
+
+TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {
+  const std::string run(TEXT_BUFFER_SIZE - 1, 'a');
+  EXPECT_EQ(expand(run + "$#", "longname", 120, 7), run + "longn007");
+  EXPECT_EQ(expand(run + "$x", "longname", 120, 7), run + "longnamex");
+  EXPECT_EQ(expand(run + "$", "longname", 120, 7), run + "longname");
+  EXPECT_EQ(expand(run + "$\r\r#", "longname", 120, 7), run + "longn007");
+
+  std::string big_template;
+  std::string big_batch;
+  for (int i = 0; big_template.size() < 3 * TEXT_BUFFER_SIZE; ++i) {
+    big_template += "copy $#.tga f" + std::to_string(i) + "\r\n";
+    big_batch += "copy ruby05.tga f" + std::to_string(i) + "\r\n";
+  }
+  EXPECT_EQ(expand(big_template, "ruby", 30, 5), big_batch);
+}

@@ -1,0 +1,24 @@
+// The frame range: the lowest and highest frame numbers of the animation file complete a
+// range the command line left open, and the range is reported. Of the animation format
+// only this is known: a line beginning with "frame" carries a frame number.
+#pragma once
+
+#include <cstddef>
+
+#include "common/run_settings.h"
+
+/// Bytes of the line buffer: one read takes at most 255 bytes of a line.
+constexpr std::size_t LINE_BUFFER_SIZE = 256;
+
+/// Bytes of the buffer that text_after returns, terminator included.
+constexpr std::size_t AFTER_TEXT_SIZE = 256;
+
+/// Fills a negative start_frame or end_frame of `settings` from the lowest or highest
+/// frame number in the animation file, which is read even when both were given and is
+/// not an error when it cannot be opened. Ends the process when either is still negative;
+/// otherwise prints the range (and a step above 1).
+void scan_frame_range(RunSettings& settings);
+
+/// The text after the first occurrence of `keyword` in `text`, at most 255 bytes, or an
+/// empty text when there is none. The result lives in one buffer that each call overwrites.
+const char* text_after(const char* text, const char* keyword);

@@ -1,0 +1,113 @@
+#include "scan/frame_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "testing/test_files.h"
+
+using namespace std::literals;
+
+namespace {
+
+constexpr std::nullopt_t NO_FILE = std::nullopt;
+
+struct Scan {
+  int start, end;
+  std::string report;
+};
+
+/// Scans an animation file holding `bytes`, if any, with the frame numbers and step
+/// given on the command line.
+Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 1) {
+  const TempDir dir;
+  RunSettings settings;
+  const std::string path = dir.file("ruby.vue");
+  if (bytes) write_file(path, *bytes);
+  EXPECT_LT(path.size(), sizeof settings.animation_path);
+  path.copy(settings.animation_path, sizeof settings.animation_path - 1);
+  settings.start_frame = static_cast<std::int16_t>(start);
+  settings.end_frame = static_cast<std::int16_t>(end);
+  settings.frame_step = static_cast<std::int16_t>(step);
+  testing::internal::CaptureStdout();
+  scan_frame_range(settings);
+  return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
+}
+
+}  // namespace
+
+TEST(TextAfter, GivesTheRestAfterTheFirstOccurrence) {
+  EXPECT_STREQ(text_after("frame 12", "frame"), " 12");
+  EXPECT_STREQ(text_after("xx frame 3 frame 4", "frame"), " 3 frame 4");
+  EXPECT_STREQ(text_after("frame", "frame"), "");
+  EXPECT_STREQ(text_after("camera 1 2 3", "frame"), "");
+  EXPECT_STREQ(text_after("", "frame"), "");
+
+  const std::string long_text = "frame" + std::string(300, '7');
+  EXPECT_EQ(std::string(text_after(long_text.c_str(), "frame")), std::string(255, '7'));
+  EXPECT_STREQ(text_after("frame 9", "frame"), " 9");  // the shared buffer is cleared each call
+}
+
+TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
+  const struct {
+    std::optional<std::string_view> animation;
+    int start, end, step;
+    Scan expected;
+  } cases[] = {
+      {"frame 5\r\nframe 2\r\nframe 9\r\n", -1, -1, 1, {2, 9, "Generating frames 2 through 9\n"}},
+      {"frame 9\nframe 5\nframe 2\n", 3, -1, 1, {3, 9, "Generating frames 3 through 9\n"}},
+      {"frame 2\nframe 9\nframe 5\n", -1, 4, 1, {2, 4, "Generating frames 2 through 4\n"}},
+      {"frame 5\nframe 2\nframe 9\n", 20, -1, 1, {20, 9, "Generating frames 20 through 9\n"}},
+      {"frame 0\nframe 30\n", -1, -1, 2, {0, 30, "Generating frames 0 through 30 (every 2 frames)\n"}},
+      {"frame 0\nframe 30\n", 1, 3, 1, {1, 3, "Generating frames 1 through 3\n"}},
+      {NO_FILE, 0, 10, 1, {0, 10, "Generating frames 0 through 10\n"}},
+      // Only lines that begin with "frame" count.
+      {"Frame 1\n frame 2\n\tframe 3\nxframe 4\nframe 7\n", -1, -1, 1, {7, 7, "Generating frames 7 through 7\n"}},
+      {"frame5\nframe 9\n", -1, -1, 1, {5, 9, "Generating frames 5 through 9\n"}},
+      {"frame:7\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
+      {"frames 12\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
+      {"frame\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
+      {"frame 32767\n", 0, -1, 1, {0, 32767, "Generating frames 0 through 32767\n"}},
+      {"frame 70000\nframe 65536\n", -1, -1, 1, {0, 4464, "Generating frames 0 through 4464\n"}},
+      {"frame 1\r\nframe 4\x1a" "frame 99\r\n", -1, -1, 1, {1, 4, "Generating frames 1 through 4\n"}},
+      {"\xff\x01\nframe 3\x00\n"sv, -1, -1, 1, {3, 3, "Generating frames 3 through 3\n"}},
+      {"fra\x00me 3\nframe 4\n"sv, -1, -1, 1, {4, 4, "Generating frames 4 through 4\n"}},
+  };
+  for (const auto& c : cases) {
+    const Scan got = scan(c.animation, c.start, c.end, c.step);
+    const std::string where = testing::PrintToString(c.animation.value_or("(no file)"));
+    EXPECT_EQ(got.start, c.expected.start) << where;
+    EXPECT_EQ(got.end, c.expected.end) << where;
+    EXPECT_EQ(got.report, c.expected.report) << where;
+  }
+}
+
+TEST(ScanFrameRange, ExaminesEach255ByteReadAsALine) {
+  // CRs are gone before the line is cut, so 255 bytes of text come before "frame 40".
+  const std::string starts_second_read = std::string(255, 'x') + "frame 40\r\nframe 3\r\n";
+  EXPECT_EQ(scan(starts_second_read, -1, -1).end, 40);
+  const std::string crosses_the_cut = std::string(254, 'x') + "frame 41\r\nframe 3\r\n";
+  EXPECT_EQ(scan(crosses_the_cut, -1, -1).end, 3);
+  const std::string with_crs = std::string(255, '\r') + "frame 42\r\n";
+  EXPECT_EQ(scan(with_crs, -1, -1).end, 42);
+}
+
+TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
+  const struct {
+    std::optional<std::string_view> animation;
+    int start, end;
+  } cases[] = {
+      {"camera 1 2 3\n", -1, -1},
+      {"camera 1 2 3\n", 0, -1},
+      {NO_FILE, -1, 10},
+      {NO_FILE, 0, -1},
+      {"frame -5\nframe 3\n", -1, -1},
+      {"frame 32767\n", -1, -1},  // the lowest number never left its start value
+      {"frame 40000\n", -1, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(scan(c.animation, c.start, c.end), testing::ExitedWithCode(1), "")
+        << testing::PrintToString(c.animation.value_or("(no file)"));
+}
