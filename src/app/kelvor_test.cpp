@@ -298,3 +298,16 @@ TEST(Kelvor, ExampleScene) {
                 "\r\nrender ruby.vue " + f + " ruby" + f + ".tga\r\n:skip" + f + "\r\n";
   EXPECT_EQ(read_file(dir.file("ruby.bat")), expected);
 }
+
+TEST(Kelvor, RealAnimation) {
+  if (!file_exists(KELVOR_SAMPLE_ANIMATION))
+    GTEST_SKIP() << "no sample animation at " KELVOR_SAMPLE_ANIMATION;
+  const TempDir dir;
+  std::filesystem::copy_file(KELVOR_SAMPLE_ANIMATION, dir.file("MIKKO.VUE"));
+  write_file(dir.file("MIKKO.TPL"), "$#\r\n");
+  const Outcome run = run_kelvor(dir.path(), {"MIKKO.VUE", "-aMIKKO.VUE", "-tMIKKO.TPL", "-p10"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, std::string(BANNER) +
+                            "Generating frames 0 through 30 (every 10 frames)\nOutput to: MIKKO.bat\n");
+  EXPECT_EQ(read_file(dir.file("MIKKO.bat")), "MIKKO00\r\nMIKKO10\r\nMIKKO20\r\nMIKKO30\r\n");
+}
