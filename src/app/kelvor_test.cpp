@@ -1,9 +1,6 @@
 // End-to-end: the built program run in a temporary folder, with its exit status, its
 // standard output and the bytes of the files it leaves compared exactly.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,39 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "testing/run_program.h"
 #include "testing/test_files.h"
 
 using namespace std::literals;
 
 namespace {
-
-constexpr std::string_view BANNER = "\n\nVELKARO Animation Utility\n\n";
-
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-/// Runs the program with `args` in the folder `dir`.
-Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args) {
-  const TempDir capture;
-  const std::string output_path = capture.file("stdout");
-  std::vector<char*> argv{const_cast<char*>(KELVOR_PROGRAM)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    execv(KELVOR_PROGRAM, argv.data());
-    _exit(127);
-  }
-  int wait_status = 0;
-  EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(wait_status)) << "the program did not exit normally";
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, read_file(output_path)};
-}
 
 using Files = std::vector<std::pair<std::string, std::string>>;
 using ExpectedFiles = std::vector<std::pair<std::string, std::optional<std::string>>>;
