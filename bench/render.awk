@@ -10,11 +10,22 @@ END {
   if (end == "") end = hi
   if (step < 1) step = 1
   digits = length(end "")
-  while ((getline line < tpl) > 0) { sub(/\r$/, "", line); text = text line "\r\n" }
+  RS = "\001"  # no such byte in the template: one record holds it all
+  getline text < tpl
+  gsub(/\r/, "", text)
+  gsub(/\n/, "\r\n", text)
   gsub(/\$#/, substr(name, 1, 8 - digits) "#", text)
   gsub(/\$/, name, text)
-  parts = split(text, part, "#")
   format = "%0" digits "d"
+  if (length(text) > 4096) {  # mawk: gsub is the quicker way for a long copy,
+    for (f = start; f <= end; f += step) {
+      copy = text
+      gsub(/#/, sprintf(format, f), copy)
+      printf "%s", copy > bat
+    }
+    exit
+  }
+  parts = split(text, part, "#")  # concatenation for a short one
   for (f = start; f <= end; f += step) {
     number = sprintf(format, f)
     copy = part[1]

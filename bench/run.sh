@@ -22,7 +22,7 @@ scenario() {
   local name=$1 frames=$2 objects=$3 template=$4 first=${5:-} last=${6:-}
   local range=() awk_range=()
   [[ -n $first ]] && range=("-s$first" "-e$last") && awk_range=(-v "start=$first" -v "end=$last")
-  local stamp="$frames $objects $template"
+  local stamp="$frames $objects $template $(cksum <"$root/bench/make_scene.awk")"
   if [[ ! -f $name.stamp || $(<"$name.stamp") != "$stamp" ]]; then
     awk -v "name=$name" -v "frames=$frames" -v "objects=$objects" -v "template=$template" \
         -f "$root/bench/make_scene.awk"

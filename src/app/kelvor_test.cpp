@@ -205,6 +205,24 @@ TEST(Kelvor, BatchFile) {
        {{"ruby.vue", vue}, {"ruby.tpl", "a\0\xff#\r\n\x1a$ never\r\n"s}}, {"ruby", "-s9"}, 0,
        "Generating frames 9 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", "a\0\xff" "09\r\na\0\xff" "10\r\n"s}}},
+      {"a template too big to prepare is read for every frame",
+       {{"ruby.vue", vue}, {"ruby.tpl", std::string(1100000, 'x') + "$#\n"}}, {"ruby", "-s9"}, 0,
+       "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", std::string(1100000, 'x') + "ruby09\r\n" + std::string(1100000, 'x') +
+                         "ruby10\r\n"}}},
+      {"so is one with too many frame numbers",
+       {{"ruby.vue", vue}, {"ruby.tpl", [] {
+           std::string t;
+           for (int i = 0; i < 70000; ++i) t += "$#\n";
+           return t;
+         }()}},
+       {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", [] {
+           std::string bat;
+           for (const char* frame : {"09", "10"})
+             for (int i = 0; i < 70000; ++i) bat += "ruby"s + frame + "\r\n";
+           return bat;
+         }()}}},
       {"path-aware $#",
        {{"c:\\anim\\longname.vue", vue}, {"c:\\anim\\longname.tpl", "$#|$\n"}},
        {"c:\\anim\\longname", "-s7", "-e120"}, 0,

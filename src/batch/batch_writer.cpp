@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "common/failure.h"
 
@@ -22,6 +25,30 @@ namespace {
 
 bool is_marker(char c) { return c == '$' || c == '#'; }
 
+/// Makes `copy` from the template file when it reads the same every time and fits. False
+/// when the template is to be read for every frame, which also reports any failure.
+bool prepare_template_copy(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  TextReader template_text;
+  if (!open_text_reader(template_text, path)) return false;
+  const bool fits = prepare_copy(template_text, texts, copy);
+  return close_text_reader(template_text) && fits;
+}
+
+/// One copy of the template read from its file.
+void stream_template(const RunSettings& settings, const MarkerTexts& texts, TextWriter& batch) {
+  TextReader template_text;
+  if (!open_text_reader(template_text, settings.template_path)) {
+    close_text_writer(batch);
+    std::printf("Unable to open template file '%s'\n", settings.template_path);
+    end_process(1);
+  }
+  expand_template(template_text, batch, texts);
+  if (!close_text_reader(template_text))
+    abandon_batch_file(batch, "Unable to read template file", settings.template_path);
+}
+
 }  // namespace
 
 void write_batch_file(const RunSettings& settings) {
@@ -37,18 +64,16 @@ void write_batch_file(const RunSettings& settings) {
   texts.name = settings.base_name;
   texts.fitted_name = fit_name(texts.name, digits);
   char frame_text[FRAME_TEXT_SIZE];
+  texts.frame = format_frame(settings.start_frame, digits, frame_text);
+  static TemplateCopy copy;
+  const bool prepared = prepare_template_copy(settings.template_path, texts, copy);
   // The frame counts in int: near 32767 the step may carry it past any 16-bit value.
   for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
-    TextReader template_text;
-    if (!open_text_reader(template_text, settings.template_path)) {
-      close_text_writer(batch);
-      std::printf("Unable to open template file '%s'\n", settings.template_path);
-      end_process(1);
-    }
     texts.frame = format_frame(frame, digits, frame_text);
-    expand_template(template_text, batch, texts);
-    if (!close_text_reader(template_text))
-      abandon_batch_file(batch, "Unable to read template file", settings.template_path);
+    if (prepared)
+      write_copy(copy, texts.frame, batch);
+    else
+      stream_template(settings, texts, batch);
     if (batch.failed) abandon_batch_file(batch, "Unable to write output file", settings.output_path);
   }
   if (!close_text_writer(batch)) fail_naming_file("Unable to write output file", settings.output_path);
@@ -69,6 +94,39 @@ void expand_template(TextReader& template_text, TextWriter& batch, const MarkerT
     else  // the byte after '$' stays in the template, to be handled in its turn
       write_text(batch, peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
   }
+}
+
+bool prepare_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
+  copy.size = copy.frame_count = 0;
+  copy.frame_width = texts.frame.size();
+  const auto append = [&copy](std::string_view text) {
+    if (text.size() > sizeof copy.bytes - copy.size) return false;
+    std::memcpy(copy.bytes + copy.size, text.data(), text.size());
+    copy.size += text.size();
+    return true;
+  };
+  for (int c; (c = read_char(template_text)) != EOF;) {
+    const char byte = static_cast<char>(c);
+    bool fits = true;
+    if (byte == '#') {
+      fits = copy.frame_count < std::size(copy.frame_places);
+      if (fits) copy.frame_places[copy.frame_count++] = static_cast<std::uint32_t>(copy.size);
+      fits = fits && append(texts.frame);
+    } else if (byte == '$') {
+      fits = append(peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
+    } else {
+      fits = append(byte == '\n' ? std::string_view("\r\n") : std::string_view(&byte, 1));
+    }
+    if (!fits) return false;
+  }
+  return true;
+}
+
+void write_copy(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
+  const std::size_t width = std::min(frame.size(), copy.frame_width);
+  for (std::size_t i = 0; i < copy.frame_count; ++i)
+    std::memcpy(copy.bytes + copy.frame_places[i], frame.data(), width);
+  write_dos_text(batch, std::string_view(copy.bytes, copy.size));
 }
 
 int count_frame_digits(int end_frame) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "common/run_settings.h"
@@ -22,14 +23,39 @@ struct MarkerTexts {
   std::string_view frame;        // for '#'
 };
 
+/// Bytes of a prepared copy of the template, and frame numbers it may hold. A template whose
+/// copy does not fit is read again for every frame instead.
+constexpr std::size_t TEMPLATE_COPY_SIZE = 1024 * 1024;
+constexpr std::size_t TEMPLATE_COPY_FRAMES = 64 * 1024;
+
+/// One copy of the template made in advance, for a template that reads the same every time:
+/// the names in place, every line end as CR LF, and the places of the frame numbers.
+struct TemplateCopy {
+  char bytes[TEMPLATE_COPY_SIZE];
+  std::size_t size = 0;
+  std::uint32_t frame_places[TEMPLATE_COPY_FRAMES];
+  std::size_t frame_count = 0;
+  std::size_t frame_width = 0;
+};
+
 /// Creates the batch file named by `settings` and writes the template into it once for each
 /// frame from start_frame to end_frame, frame_step apart. Expects
-/// 0 <= start_frame <= end_frame and frame_step >= 1. Ends the process when a file cannot be
+/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file and
+/// whose copy fits a TemplateCopy is read once; any other is read again for each frame.
+/// Ends the process when a file cannot be
 /// opened, read or written; the batch file then keeps the copies written before.
 void write_batch_file(const RunSettings& settings);
 
 /// Copies the rest of `template_text` into `batch` with the markers replaced by `texts`.
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
+
+/// Reads the rest of `template_text` into `copy`, with the markers replaced by `texts`.
+/// False when the copy does not fit.
+bool prepare_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy);
+
+/// Writes `copy` into `batch` with `frame`, as wide as the frame text the copy was prepared
+/// with, in every frame number's place.
+void write_copy(TemplateCopy& copy, std::string_view frame, TextWriter& batch);
 
 /// Number of decimal digits of `end_frame` (0 or more): the width of every frame number.
 int count_frame_digits(int end_frame);

@@ -11,24 +11,39 @@ using namespace std::literals;
 
 namespace {
 
-/// The batch file bytes that one pass over a template holding `template_bytes` gives.
+/// The batch file bytes that one pass over a template holding `template_bytes` gives, read
+/// as a stream; the same bytes must come from a copy prepared in advance, frame filled in.
 std::string expand(std::string_view template_bytes, std::string_view base_name, int end_frame,
                    int frame) {
   const TempDir dir;
   write_file(dir.file("t.tpl"), template_bytes);
-  TextReader template_text;
-  TextWriter batch;
-  EXPECT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
-  EXPECT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
-
   const int digits = count_frame_digits(end_frame);
   char frame_text[FRAME_TEXT_SIZE];
   const MarkerTexts texts{base_name, fit_name(base_name, digits),
                           format_frame(frame, digits, frame_text)};
-  expand_template(template_text, batch, texts);
-  EXPECT_TRUE(close_text_reader(template_text));
-  EXPECT_TRUE(close_text_writer(batch));
-  return read_file(dir.file("t.bat"));
+  char placeholder[FRAME_TEXT_SIZE];
+  const MarkerTexts prepared_texts{texts.name, texts.fitted_name,
+                                   format_frame(end_frame, digits, placeholder)};
+
+  std::string batches[2];
+  for (const bool prepared : {false, true}) {
+    TextReader template_text;
+    TextWriter batch;
+    EXPECT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
+    EXPECT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
+    if (prepared) {
+      static TemplateCopy copy;
+      EXPECT_TRUE(prepare_copy(template_text, prepared_texts, copy));
+      write_copy(copy, texts.frame, batch);
+    } else {
+      expand_template(template_text, batch, texts);
+    }
+    EXPECT_TRUE(close_text_reader(template_text));
+    EXPECT_TRUE(close_text_writer(batch));
+    batches[prepared] = read_file(dir.file("t.bat"));
+  }
+  EXPECT_EQ(batches[true], batches[false]) << "a prepared copy differs from the template read";
+  return batches[false];
 }
 
 }  // namespace
@@ -121,4 +136,28 @@ TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {
     big_batch += "copy ruby05.tga f" + std::to_string(i) + "\r\n";
   }
   EXPECT_EQ(expand(big_template, "ruby", 30, 5), big_batch);
+}
+
+TEST(PrepareCopy, RefusesATemplateThatDoesNotFit) {
+  const struct {
+    const char* what;
+    std::string template_bytes;
+    bool fits;
+  } cases[] = {
+      {"bytes to the brim", std::string(TEMPLATE_COPY_SIZE, 'x'), true},
+      {"one byte more", std::string(TEMPLATE_COPY_SIZE + 1, 'x'), false},
+      {"line ends grow", std::string(TEMPLATE_COPY_SIZE / 2 + 1, '\n'), false},
+      {"names grow", std::string(TEMPLATE_COPY_SIZE / 4 + 1, '$'), false},
+      {"frame numbers to the brim", std::string(TEMPLATE_COPY_FRAMES, '#'), true},
+      {"one frame number more", std::string(TEMPLATE_COPY_FRAMES + 1, '#'), false},
+  };
+  static TemplateCopy copy;
+  for (const auto& c : cases) {
+    const TempDir dir;
+    write_file(dir.file("t.tpl"), c.template_bytes);
+    TextReader template_text;
+    ASSERT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
+    EXPECT_EQ(prepare_copy(template_text, {"ruby", "ruby", "7"}, copy), c.fits) << c.what;
+    close_text_reader(template_text);
+  }
 }

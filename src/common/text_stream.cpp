@@ -121,6 +121,16 @@ void write_text(TextWriter& writer, std::string_view text) {
   }
 }
 
+void write_dos_text(TextWriter& writer, std::string_view text) {
+  if (text.size() < sizeof writer.buffer) {
+    append_bytes(writer, text.data(), text.size());
+    return;
+  }
+  flush_text_writer(writer);  // a large text goes straight to the file, without a copy
+  if (!writer.failed && std::fwrite(text.data(), 1, text.size(), writer.file) != text.size())
+    writer.failed = true;
+}
+
 bool close_text_writer(TextWriter& writer) {
   flush_text_writer(writer);
   const bool closed = std::fclose(writer.file) == 0;

@@ -58,5 +58,8 @@ bool open_text_writer(TextWriter& writer, const char* path);
 /// Writes `text`, each LF as CR LF.
 void write_text(TextWriter& writer, std::string_view text);
 
+/// Writes `text`, already DOS text (every line end CR LF), as it is.
+void write_dos_text(TextWriter& writer, std::string_view text);
+
 /// Writes out what is buffered and closes the file. False when any write or the close failed.
 bool close_text_writer(TextWriter& writer);
