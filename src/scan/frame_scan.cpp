@@ -14,6 +14,8 @@ namespace {
 constexpr std::int16_t NO_LOWEST_FRAME = 32767;
 constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 
+}  // namespace
+
 void read_frame_range(TextReader& animation, RunSettings& settings) {
   std::int16_t lowest = NO_LOWEST_FRAME;
   std::int16_t highest = NO_HIGHEST_FRAME;
@@ -27,8 +29,6 @@ void read_frame_range(TextReader& animation, RunSettings& settings) {
   if (settings.start_frame < 0 && lowest != NO_LOWEST_FRAME) settings.start_frame = lowest;
   if (settings.end_frame < 0 && highest != NO_HIGHEST_FRAME) settings.end_frame = highest;
 }
-
-}  // namespace
 
 void scan_frame_range(RunSettings& settings) {
   TextReader animation;

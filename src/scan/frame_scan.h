@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "common/run_settings.h"
+#include "common/text_stream.h"
 
 /// Bytes of the line buffer: one read takes at most 255 bytes of a line.
 constexpr std::size_t LINE_BUFFER_SIZE = 256;
@@ -18,6 +19,10 @@ constexpr std::size_t AFTER_TEXT_SIZE = 256;
 /// not an error when it cannot be opened. Ends the process when either is still negative;
 /// otherwise prints the range (and a step above 1).
 void scan_frame_range(RunSettings& settings);
+
+/// Reads `animation` to its end and fills a negative start_frame or end_frame of `settings`
+/// from the lowest or highest frame number found, when there is one.
+void read_frame_range(TextReader& animation, RunSettings& settings);
 
 /// The text after the first occurrence of `keyword` in `text`, at most 255 bytes, or an
 /// empty text when there is none. The result lives in one buffer that each call overwrites.
