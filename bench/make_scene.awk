@@ -2,7 +2,7 @@
 # objects, a camera and two lights, and NAME.tpl, a DOS batch template of at least
 # TEMPLATE bytes full of '$', '#' and '$#'. Both with CR LF line ends.
 #   awk -v name=DIR/scene -v frames=32000 -v objects=4 -v template=300 -f make_scene.awk
-function num(x) { return sprintf("%.6f", x) }
+function num(x) { return sprintf("%.5f", x) }
 BEGIN {
   vue = name ".vue"
   printf "\r\n" > vue
@@ -10,8 +10,9 @@ BEGIN {
     printf "frame %d\r\n", f > vue
     for (o = 0; o < objects; o++) {
       a = (f + o * 7) / 100
-      printf "transform \"Object%02d\" %s %s 0 %s %s 0 0 0 1 %s %s %s\r\n", o,
-             num(cos(a)), num(-sin(a)), num(sin(a)), num(cos(a)),
+      printf "transform \"Object%02d\" %s %s %s %s %s %s %s %s %s %s %s %s\r\n", o,
+             num(cos(a)), num(-sin(a)), num(0), num(sin(a)), num(cos(a)), num(0),
+             num(0), num(0), num(1),
              num(o * 35.5 + f * 0.25), num(-o * 12.75), num(f % 90 - 45.125) > vue
     }
     printf "spotlight \"Light01\" -909.4925 1005.9252 0 -335.7399 -182.0046 0 0.7333 0.7333 0.7333 1 9.25\r\n" > vue

@@ -72,3 +72,5 @@ scenario big-animation 32000 40 1024 0 10
 for frames in 1000 4000 16000 32000; do
   scenario "growth-$frames" "$frames" 4 1024
 done
+# A template too big to prepare once is read again for every frame.
+scenario streamed 50 4 $((2 * 1024 * 1024))

@@ -23,13 +23,70 @@ namespace {
   fail_naming_file(what, path);
 }
 
-bool is_marker(char c) { return c == '$' || c == '#'; }
+/// Where the places of the frame numbers go while a copy is prepared.
+struct FramePlaces {
+  std::uint32_t* places;
+  std::size_t count;
+  std::size_t capacity;
+};
+
+/// Expands template text into `out`, which has room for `room` bytes: the markers replaced
+/// by `texts`, every LF as CR LF. Stops at the end of the text, when the room left might not
+/// hold the text of the next byte, or when `places` (if given) is full. Returns the bytes
+/// written; the template stands at the first byte not expanded.
+std::size_t expand_text(TextReader& template_text, const MarkerTexts& texts, char* out,
+                        std::size_t room, FramePlaces* places) {
+  if (room < MARKER_TEXT_LIMIT + 2) return 0;
+  const std::size_t last = room - MARKER_TEXT_LIMIT - 2;  // any one byte's text fits after it
+  std::size_t size = 0;
+  const auto put = [out, &size](std::string_view text) {
+    text = text.substr(0, MARKER_TEXT_LIMIT);
+    std::memcpy(out + size, text.data(), text.size());
+    size += text.size();
+  };
+  bool full = false;
+  while (!full && size <= last && fill_text_reader(template_text)) {
+    const char* const bytes = template_text.buffer;
+    std::size_t next = template_text.next;
+    std::size_t limit = template_text.limit;
+    while (next < limit && size <= last) {
+      const char c = bytes[next++];
+      if (c == '\n') {
+        out[size++] = '\r';
+        out[size++] = '\n';
+      } else if (c == '#') {
+        if (places != nullptr) {
+          full = places->count == places->capacity;
+          if (full) {
+            --next;
+            break;
+          }
+          places->places[places->count++] = static_cast<std::uint32_t>(size);
+        }
+        put(texts.frame);
+      } else if (c == '$') {
+        // The byte after '$' stays in the template, to be handled in its turn; looking at it
+        // may bring in the next block.
+        template_text.next = next;
+        put(peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
+        next = template_text.next;
+        limit = template_text.limit;
+      } else {
+        out[size++] = c;
+      }
+    }
+    template_text.next = next;
+  }
+  return size;
+}
 
 /// Makes `copy` from the template file when it reads the same every time and fits. False
 /// when the template is to be read for every frame, which also reports any failure.
 bool prepare_template_copy(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
+  if (!std::filesystem::is_regular_file(path, error) ||
+      std::filesystem::file_size(path, error) > sizeof copy.bytes || error)
+    return false;
   TextReader template_text;
   if (!open_text_reader(template_text, path)) return false;
   const bool fits = prepare_copy(template_text, texts, copy);
@@ -80,46 +137,19 @@ void write_batch_file(const RunSettings& settings) {
 }
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
-  while (fill_text_reader(template_text)) {
-    const char* const start = template_text.buffer + template_text.next;
-    const char* const limit = template_text.buffer + template_text.limit;
-    const char* marker = std::find_if(start, limit, is_marker);
-    write_text(batch, std::string_view(start, static_cast<std::size_t>(marker - start)));
-    template_text.next += static_cast<std::size_t>(marker - start);
-    if (marker == limit) continue;
-
-    ++template_text.next;
-    if (*marker == '#')
-      write_text(batch, texts.frame);
-    else  // the byte after '$' stays in the template, to be handled in its turn
-      write_text(batch, peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
-  }
+  do {
+    if (sizeof batch.buffer - batch.used < MARKER_TEXT_LIMIT + 2) flush_text_writer(batch);
+    batch.used += expand_text(template_text, texts, batch.buffer + batch.used,
+                              sizeof batch.buffer - batch.used, nullptr);
+  } while (fill_text_reader(template_text));
 }
 
 bool prepare_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
-  copy.size = copy.frame_count = 0;
+  FramePlaces places{copy.frame_places, 0, std::size(copy.frame_places)};
+  copy.size = expand_text(template_text, texts, copy.bytes, sizeof copy.bytes, &places);
+  copy.frame_count = places.count;
   copy.frame_width = texts.frame.size();
-  const auto append = [&copy](std::string_view text) {
-    if (text.size() > sizeof copy.bytes - copy.size) return false;
-    std::memcpy(copy.bytes + copy.size, text.data(), text.size());
-    copy.size += text.size();
-    return true;
-  };
-  for (int c; (c = read_char(template_text)) != EOF;) {
-    const char byte = static_cast<char>(c);
-    bool fits = true;
-    if (byte == '#') {
-      fits = copy.frame_count < std::size(copy.frame_places);
-      if (fits) copy.frame_places[copy.frame_count++] = static_cast<std::uint32_t>(copy.size);
-      fits = fits && append(texts.frame);
-    } else if (byte == '$') {
-      fits = append(peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
-    } else {
-      fits = append(byte == '\n' ? std::string_view("\r\n") : std::string_view(&byte, 1));
-    }
-    if (!fits) return false;
-  }
-  return true;
+  return !fill_text_reader(template_text);  // the whole text is in
 }
 
 void write_copy(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {

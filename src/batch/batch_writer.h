@@ -16,7 +16,9 @@ constexpr int DOS_NAME_LIMIT = 8;
 /// Bytes for a frame number's text: at most 5 digits and a terminator.
 constexpr std::size_t FRAME_TEXT_SIZE = 6;
 
-/// The texts that replace the markers in one copy of the template.
+/// The texts that replace the markers in one copy of the template, each at most
+/// MARKER_TEXT_LIMIT bytes (a longer one is cut there).
+constexpr std::size_t MARKER_TEXT_LIMIT = NAME_BUFFER_SIZE - 1;
 struct MarkerTexts {
   std::string_view name;         // for '$'
   std::string_view fitted_name;  // for a '$' directly followed by '#'
@@ -25,7 +27,7 @@ struct MarkerTexts {
 
 /// Bytes of a prepared copy of the template, and frame numbers it may hold. A template whose
 /// copy does not fit is read again for every frame instead.
-constexpr std::size_t TEMPLATE_COPY_SIZE = 1024 * 1024;
+constexpr std::size_t TEMPLATE_COPY_SIZE = 512 * 1024;
 constexpr std::size_t TEMPLATE_COPY_FRAMES = 64 * 1024;
 
 /// One copy of the template made in advance, for a template that reads the same every time:
@@ -40,8 +42,9 @@ struct TemplateCopy {
 
 /// Creates the batch file named by `settings` and writes the template into it once for each
 /// frame from start_frame to end_frame, frame_step apart. Expects
-/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file and
-/// whose copy fits a TemplateCopy is read once; any other is read again for each frame.
+/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file no
+/// larger than TEMPLATE_COPY_SIZE, whose copy fits a TemplateCopy, is read once; any other is
+/// read again for each frame.
 /// Ends the process when a file cannot be
 /// opened, read or written; the batch file then keeps the copies written before.
 void write_batch_file(const RunSettings& settings);
@@ -49,8 +52,8 @@ void write_batch_file(const RunSettings& settings);
 /// Copies the rest of `template_text` into `batch` with the markers replaced by `texts`.
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
 
-/// Reads the rest of `template_text` into `copy`, with the markers replaced by `texts`.
-/// False when the copy does not fit.
+/// Reads the rest of `template_text` into `copy`, with the markers replaced by `texts` and
+/// every LF as CR LF. False when the copy does not fit.
 bool prepare_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy);
 
 /// Writes `copy` into `batch` with `frame`, as wide as the frame text the copy was prepared

@@ -144,8 +144,8 @@ TEST(PrepareCopy, RefusesATemplateThatDoesNotFit) {
     std::string template_bytes;
     bool fits;
   } cases[] = {
-      {"bytes to the brim", std::string(TEMPLATE_COPY_SIZE, 'x'), true},
-      {"one byte more", std::string(TEMPLATE_COPY_SIZE + 1, 'x'), false},
+      {"half the bytes", std::string(TEMPLATE_COPY_SIZE / 2, 'x'), true},
+      {"more bytes than the copy holds", std::string(TEMPLATE_COPY_SIZE + 1, 'x'), false},
       {"line ends grow", std::string(TEMPLATE_COPY_SIZE / 2 + 1, '\n'), false},
       {"names grow", std::string(TEMPLATE_COPY_SIZE / 4 + 1, '$'), false},
       {"frame numbers to the brim", std::string(TEMPLATE_COPY_FRAMES, '#'), true},

@@ -22,13 +22,6 @@ std::size_t drop_carriage_returns(char* text, std::size_t size) {
   return static_cast<std::size_t>(out - text);
 }
 
-void flush_text_writer(TextWriter& writer) {
-  if (writer.used > 0 && !writer.failed &&
-      std::fwrite(writer.buffer, 1, writer.used, writer.file) != writer.used)
-    writer.failed = true;
-  writer.used = 0;
-}
-
 void append_bytes(TextWriter& writer, const char* data, std::size_t size) {
   while (size > 0) {
     if (writer.used == sizeof writer.buffer) flush_text_writer(writer);
@@ -100,6 +93,13 @@ bool close_text_reader(TextReader& reader) {
   std::fclose(reader.file);
   reader.file = nullptr;
   return !reader.failed;
+}
+
+void flush_text_writer(TextWriter& writer) {
+  if (writer.used > 0 && !writer.failed &&
+      std::fwrite(writer.buffer, 1, writer.used, writer.file) != writer.used)
+    writer.failed = true;
+  writer.used = 0;
 }
 
 bool open_text_writer(TextWriter& writer, const char* path) {

@@ -58,6 +58,10 @@ bool open_text_writer(TextWriter& writer, const char* path);
 /// Writes `text`, each LF as CR LF.
 void write_text(TextWriter& writer, std::string_view text);
 
+/// Writes out what is buffered, so that the whole buffer is free to be filled directly
+/// with DOS text from `used` on.
+void flush_text_writer(TextWriter& writer);
+
 /// Writes `text`, already DOS text (every line end CR LF), as it is.
 void write_dos_text(TextWriter& writer, std::string_view text);
 
