@@ -160,6 +160,9 @@ TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
 }
 
 TEST(TextWriter, ReportsAFailedWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, a device that is always full";
+#endif
   TextWriter writer;
   ASSERT_TRUE(open_text_writer(writer, "/dev/full"));
   write_text(writer, "small\n");
