@@ -1,8 +1,6 @@
 // End-to-end: the built program run in a temporary folder, with its exit status, its
 // standard output and the bytes of the files it leaves compared exactly.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,10 @@
 
 #include "testing/run_program.h"
 #include "testing/test_files.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace std::literals;
 
@@ -41,7 +43,7 @@ void check(const Case& c) {
   }
   const Outcome run = run_kelvor(dir.path(), c.args);
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.output, std::string(BANNER) + c.output);
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.output));
   for (const auto& [name, bytes] : c.expected) {
     if (bytes)
       EXPECT_EQ(read_file(dir.file(name)), *bytes) << name;
@@ -88,6 +90,10 @@ TEST(Kelvor, CommandLine) {
       {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
       {"too long", {}, {std::string(80, 'r')}, 1, TOO_LONG, {}},
       {"several kilobytes", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1, TOO_LONG, {}},
+      {"arguments arrive whole: spaces, quotes, backslashes, %", {},
+       {"ruby", "-s1", "-e1", "-onone/a \"b\" %PATH% d\\\"e c\\\\"}, 1,
+       "Generating frames 1 through 1\nUnable to open output file 'none/a \"b\" %PATH% d\\\"e c\\\\.bat'",
+       {}},
       {"derived name too long", {}, {std::string(77, 'r'), "-s0", "-e1"}, 1, TOO_LONG,
        {{std::string(77, 'r') + ".bat", ABSENT}}},
       {"output name too long", {{"ruby.tpl", "x"}}, {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')},
@@ -223,30 +229,54 @@ TEST(Kelvor, BatchFile) {
              for (int i = 0; i < 70000; ++i) bat += "ruby"s + frame + "\r\n";
            return bat;
          }()}}},
-      {"path-aware $#",
-       {{"c:\\anim\\longname.vue", vue}, {"c:\\anim\\longname.tpl", "$#|$\n"}},
-       {"c:\\anim\\longname", "-s7", "-e120"}, 0,
-       "Generating frames 7 through 120\nOutput to: c:\\anim\\longname.bat\n",
-       {{"c:\\anim\\longname.bat", [] {
-           std::string bat;
-           for (int f = 7; f <= 120; ++f) {
-             const std::string n = std::string(f < 10 ? "00" : f < 100 ? "0" : "") + std::to_string(f);
-             bat += "c:\\anim\\longn" + n + "|c:\\anim\\longname\r\n";
-           }
-           return bat;
-         }()}}},
+      {"a folder in the name is kept whole by $#",
+       {{"anim\\longname.vue", vue}, {"anim\\longname.tpl", "$#|$\n"}},
+       {"anim\\longname", "-s7", "-e120", "-p50"}, 0,
+       "Generating frames 7 through 120 (every 50 frames)\nOutput to: anim\\longname.bat\n",
+       {{"anim\\longname.bat",
+         "anim\\longn007|anim\\longname\r\nanim\\longn057|anim\\longname\r\n"
+         "anim\\longn107|anim\\longname\r\n"}}},
   };
   for (const auto& c : cases) check(c);
 }
 
+// A drive and folder inside a name are kept whole by $#; the drive letter makes this a
+// file name only on hosts where ':' and '\\' are ordinary characters.
+TEST(Kelvor, DriveAndFolderInTheName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "c:\\anim\\longname is a real drive and folder here, not a name in the test folder";
+#endif
+  const std::string vue = "frame 0\nframe 10\n";
+  const Case path_aware = {
+      "path-aware $#",
+      {{"c:\\anim\\longname.vue", vue}, {"c:\\anim\\longname.tpl", "$#|$\n"}},
+      {"c:\\anim\\longname", "-s7", "-e120"}, 0,
+      "Generating frames 7 through 120\nOutput to: c:\\anim\\longname.bat\n",
+      {{"c:\\anim\\longname.bat", [] {
+          std::string bat;
+          for (int f = 7; f <= 120; ++f) {
+            const std::string n = std::string(f < 10 ? "00" : f < 100 ? "0" : "") + std::to_string(f);
+            bat += "c:\\anim\\longn" + n + "|c:\\anim\\longname\r\n";
+          }
+          return bat;
+        }()}}};
+  check(path_aware);
+}
+
 TEST(Kelvor, FileFailures) {
   const std::string vue = "frame 1\nframe 2\n";
+  // A POSIX host opens a folder and fails to read it; Windows does not open it at all.
+#ifdef _WIN32
+  const char* const FOLDER_AS_TEMPLATE = "Unable to open template file 'ruby.tpl'\n";
+#else
+  const char* const FOLDER_AS_TEMPLATE = "\nUnable to read template file 'ruby.tpl'\n";
+#endif
   const Case cases[] = {
       {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
        "Generating frames 1 through 2\nOutput to: ruby.bat\nUnable to open template file 'ruby.tpl'\n",
        {{"ruby.bat", ""}}},
       {"template is a folder", {{"ruby.vue", vue}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n\nUnable to read template file 'ruby.tpl'\n",
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n"s + FOLDER_AS_TEMPLATE,
        {{"ruby.bat", ""}}},
       {"output folder missing", {{"ruby.vue", vue}, {"ruby.tpl", "#"}}, {"ruby", "-onone/x"}, 1,
        "Generating frames 1 through 2\nUnable to open output file 'none/x.bat'", {}},
@@ -259,6 +289,9 @@ TEST(Kelvor, FileFailures) {
 }
 
 TEST(Kelvor, AFullDiskIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, a device that is always full";
+#else
   const std::string big_template(3 * 64 * 1024, 'x');
   for (const std::string& template_bytes : {std::string("#\n"), big_template}) {
     const TempDir dir;
@@ -270,6 +303,7 @@ TEST(Kelvor, AFullDiskIsAFailure) {
                               "Generating frames 0 through 3\nOutput to: full.bat\n"
                               "\nUnable to write output file 'full.bat'\n");
   }
+#endif
 }
 
 TEST(Kelvor, ExampleScene) {
@@ -277,8 +311,8 @@ TEST(Kelvor, ExampleScene) {
   std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
   const Outcome run = run_kelvor(dir.path(), {"ruby", "-p2"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string(BANNER) +
-                            "Generating frames 0 through 30 (every 2 frames)\nOutput to: ruby.bat\n");
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
+                            "Generating frames 0 through 30 (every 2 frames)\nOutput to: ruby.bat\n"));
   std::string expected;
   for (const char* f : {"00", "02", "04", "06", "08", "10", "12", "14", "16", "18", "20", "22",
                         "24", "26", "28", "30"})
@@ -295,7 +329,7 @@ TEST(Kelvor, RealAnimation) {
   write_file(dir.file("MIKKO.TPL"), "$#\r\n");
   const Outcome run = run_kelvor(dir.path(), {"MIKKO.VUE", "-aMIKKO.VUE", "-tMIKKO.TPL", "-p10"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string(BANNER) +
-                            "Generating frames 0 through 30 (every 10 frames)\nOutput to: MIKKO.bat\n");
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
+                            "Generating frames 0 through 30 (every 10 frames)\nOutput to: MIKKO.bat\n"));
   EXPECT_EQ(read_file(dir.file("MIKKO.bat")), "MIKKO00\r\nMIKKO10\r\nMIKKO20\r\nMIKKO30\r\n");
 }

@@ -123,10 +123,15 @@ TEST(TextReader, TellsAReadErrorFromTheEnd) {
   TextReader reader;
   ASSERT_FALSE(open_text_reader(reader, dir.file("missing").c_str()));
 
-  // A folder opens on this host but cannot be read.
+#ifdef _WIN32
+  // Windows does not open a folder as a file.
+  EXPECT_FALSE(open_text_reader(reader, dir.path().c_str()));
+#else
+  // A folder opens on a POSIX host but cannot be read.
   ASSERT_TRUE(open_text_reader(reader, dir.path().c_str()));
   EXPECT_EQ(read_char(reader), EOF);
   EXPECT_FALSE(close_text_reader(reader));
+#endif
 
   write_file(dir.file("empty"), "");
   ASSERT_TRUE(open_text_reader(reader, dir.file("empty").c_str()));
@@ -160,6 +165,9 @@ TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
 }
 
 TEST(TextWriter, ReportsAFailedWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, a device that is always full";
+#endif
   TextWriter writer;
   ASSERT_TRUE(open_text_writer(writer, "/dev/full"));
   write_text(writer, "small\n");

@@ -1,29 +1,18 @@
 #include "testing/run_program.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include "testing/test_files.h"
-
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args) {
-  const TempDir capture;
-  const std::string output_path = capture.file("stdout");
-  std::vector<char*> argv{const_cast<char*>(KELVOR_PROGRAM)};
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  return run_program(KELVOR_PROGRAM, dir, args);
+}
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    execv(KELVOR_PROGRAM, argv.data());
-    _exit(127);
+std::string host_line_ends(std::string_view text) {
+#ifdef _WIN32
+  std::string host;
+  for (const char c : text) {
+    if (c == '\n') host += '\r';
+    host += c;
   }
-  int wait_status = 0;
-  EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(wait_status)) << "the program did not exit normally";
-  return {WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1, read_file(output_path)};
+  return host;
+#else
+  return std::string(text);
+#endif
 }

@@ -1,4 +1,4 @@
-// Runs the built program as a separate process and captures what it leaves behind.
+// Runs a built program as a separate process and captures what it leaves behind.
 #pragma once
 
 #include <string>
@@ -11,7 +11,16 @@ constexpr std::string_view BANNER = "\n\nVELKARO Animation Utility\n\n";
 struct Outcome {
   int status;          // exit status, or -1 when the program did not exit normally
   std::string output;  // the exact bytes written to standard output
+  std::string errors;  // the exact bytes written to standard error
 };
 
-/// Runs the program with `args` in the folder `dir`.
+/// Runs `program` (a path) with `args` in the folder `dir`, with no standard input.
+Outcome run_program(const std::string& program, const std::string& dir,
+                    const std::vector<std::string>& args);
+
+/// Runs the program under test with `args` in the folder `dir`.
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args);
+
+/// `text` as the host writes it to standard output: unchanged, or on Windows (text mode)
+/// with every LF as CR LF.
+std::string host_line_ends(std::string_view text);

@@ -1,0 +1,42 @@
+# Tests beside the unit tests: the program as installed, its manual page, and its batch
+# files run in real batch interpreters.
+
+# Installs into a fresh prefix and runs the installed program.
+if(WIN32)
+  set(installed_program kelvor.exe)
+  set(installed_doc README.txt)
+else()
+  set(installed_program ${CMAKE_INSTALL_BINDIR}/kelvor)
+  set(installed_doc ${CMAKE_INSTALL_MANDIR}/man1/kelvor.1)
+endif()
+add_test(NAME install
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPROGRAM=${installed_program}
+          -DDOC=${installed_doc} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+set_tests_properties(install PROPERTIES TIMEOUT 120)
+
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+find_program(KELVOR_MANDOC mandoc)
+if(KELVOR_MANDOC)
+  add_test(NAME man_page COMMAND ${KELVOR_MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/man/kelvor.1)
+endif()
+
+# The batch files in wine's cmd, and in DOSBox when it is there. Registered only when wine
+# is found; wine uses the prefix that WINEPREFIX names (see README.md).
+find_program(KELVOR_WINE wine)
+find_program(KELVOR_DOSBOX dosbox)
+find_program(KELVOR_TIMEOUT timeout)
+if(KELVOR_WINE AND KELVOR_TIMEOUT)
+  add_executable(kelvor_batch_tests src/app/batch_run_test.cpp)
+  target_link_libraries(kelvor_batch_tests PRIVATE kelvor_testing GTest::gtest_main)
+  target_compile_definitions(kelvor_batch_tests PRIVATE
+    KELVOR_WINE="${KELVOR_WINE}"
+    KELVOR_DOSBOX="$<$<BOOL:${KELVOR_DOSBOX}>:${KELVOR_DOSBOX}>"
+    KELVOR_TIMEOUT="${KELVOR_TIMEOUT}")
+  gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+else()
+  message(STATUS "wine not found: the batch-interpreter tests are left out")
+endif()

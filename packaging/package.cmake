@@ -1,0 +1,26 @@
+# Packages made by cpack: a Debian package on Linux, a zip of kelvor.exe and its readme
+# for Windows.
+set(CPACK_PACKAGE_NAME kelvor)
+set(CPACK_PACKAGE_VENDOR "The kelvor developers")
+set(CPACK_PACKAGE_CONTACT "The kelvor developers <kelvor@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Given a scene name, kelvor reads a 3ds animation (.vue) for its first and last frame and\n"
+    "writes a DOS batch file holding one copy of a template per frame, with the scene name\n"
+    "and the zero-padded frame number filled in.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME windows-x86_64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+include(CPack)

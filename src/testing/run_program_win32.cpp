@@ -1,0 +1,71 @@
+// The program runner on Windows: one command line, quoted so that the started program's
+// C runtime splits it back into exactly `args`, and files as its standard handles.
+#include "testing/run_program.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "testing/test_files.h"
+
+namespace {
+
+/// `arg` quoted for the command line: backslashes count only before a quote, so those are
+/// doubled there and every quote is escaped.
+std::string quote_argument(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    quoted += c;
+    backslashes = 0;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+/// A file handle that the started program inherits.
+HANDLE open_inherited(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+Outcome run_program(const std::string& program, const std::string& dir,
+                    const std::vector<std::string>& args) {
+  const TempDir capture;
+  const std::string output_path = capture.file("stdout");
+  const std::string errors_path = capture.file("stderr");
+  const std::string application = std::filesystem::absolute(program).string();
+  std::string command_line = quote_argument(application);
+  for (const auto& a : args) command_line += " " + quote_argument(a);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = open_inherited("NUL", GENERIC_READ, OPEN_EXISTING);
+  startup.hStdOutput = open_inherited(output_path, GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdError = open_inherited(errors_path, GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr,
+                                      TRUE, 0, nullptr, dir.c_str(), &startup, &process) != 0;
+  EXPECT_TRUE(started) << "cannot start " << application << ", error " << GetLastError();
+  DWORD status = static_cast<DWORD>(-1);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(h);
+  return {static_cast<int>(status), read_file(output_path), read_file(errors_path)};
+}
