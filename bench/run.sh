@@ -14,6 +14,9 @@ if [[ -z ${KELVOR:-} ]]; then
   KELVOR=$root/build/release/kelvor
 fi
 export LC_ALL=C
+if [[ ! -x /usr/bin/time ]]; then  # peak memory comes from GNU time
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends time
+fi
 mkdir -p "$dir"
 cd "$dir"
 
