@@ -206,9 +206,9 @@ TEST(Faults, VeryLongLines) {
 
 #ifndef _WIN32
 TEST(Faults, LargeFilesInConstantMemory) {
-  // Far larger than any buffer, yet small enough for the suite; README.md gives the figures
-  // for files of several hundred megabytes. Nothing here holds a whole file in memory, so
-  // that the test's own memory does not hide the program's.
+  // Far larger than any buffer, yet small enough for the suite; README.md gives a measure
+  // with files of 300 MB. Nothing here holds a whole file in memory, so that the memory
+  // this process hands on to its child does not hide the program's.
   constexpr long ANIMATION_LINES = 1'500'000;  // 64 MB
   constexpr long TEMPLATE_LINES = 1'500'000;   // 33 MB, written twice
   const std::string transform = "transform \"Ruby\" 1 0 0 0 1 0 0 0 1 0 0 0\r\n";
