@@ -157,10 +157,11 @@ TEST(Faults, UnwritableAndUnreadable) {
       {"a folder no one may write in", SCENE, {}, {"ruby", "-o/proc/kelvor"}, 1,
        RANGE + "Unable to open output file '/proc/kelvor.bat'", {}},
 #endif
-      {"the animation is a pipe with the range given", {{"ruby.tpl", TPL}},
-       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("ruby.vue").c_str(), 0600), 0); },
-       {"ruby", "-s0", "-e0", "-a/dev/null/ruby"}, 0, "Generating frames 0 through 0\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "ruby 0\r\n"}}},
+      {"the animation is the null device, the range given", {{"ruby.tpl", TPL}},
+       link_to("/dev/null", "ruby.vue"), {"ruby", "-s0", "-e0"}, 0,
+       "Generating frames 0 through 0\nOutput to: ruby.bat\n", {{"ruby.bat", "ruby 0\r\n"}}},
+      {"the animation is the null device, no range", {{"ruby.tpl", TPL}}, link_to("/dev/null", "ruby.vue"),
+       {"ruby"}, 1, "\nNo start frame specified\n", {}},
   };
   // Permissions do not hold root back; as another user they are the plain way to test.
   if (geteuid() != 0) {
