@@ -265,19 +265,13 @@ TEST(Kelvor, DriveAndFolderInTheName) {
 
 TEST(Kelvor, FileFailures) {
   const std::string vue = "frame 1\nframe 2\n";
-  // A POSIX host opens a folder and fails to read it; Windows does not open it at all.
-#ifdef _WIN32
-  const char* const FOLDER_AS_TEMPLATE = "Unable to open template file 'ruby.tpl'\n";
-#else
-  const char* const FOLDER_AS_TEMPLATE = "\nUnable to read template file 'ruby.tpl'\n";
-#endif
   const Case cases[] = {
       {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
        "Generating frames 1 through 2\nOutput to: ruby.bat\nUnable to open template file 'ruby.tpl'\n",
        {{"ruby.bat", ""}}},
       {"template is a folder", {{"ruby.vue", vue}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n"s + FOLDER_AS_TEMPLATE,
-       {{"ruby.bat", ""}}},
+       "Generating frames 1 through 2\n\nUnable to read template file 'ruby.tpl' (a folder)\n",
+       {{"ruby.bat", ABSENT}}},
       {"output folder missing", {{"ruby.vue", vue}, {"ruby.tpl", "#"}}, {"ruby", "-onone/x"}, 1,
        "Generating frames 1 through 2\nUnable to open output file 'none/x.bat'", {}},
       {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,

@@ -2,6 +2,7 @@
 // of a template per frame, with '$' standing for the scene name and '#' for the frame number.
 
 #include "app/command_line.h"
+#include "app/file_checks.h"
 #include "batch/batch_writer.h"
 #include "common/failure.h"
 #include "common/run_settings.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
   parse_command_line(argc, argv, settings);
   scan_frame_range(settings);
   if (settings.start_frame > settings.end_frame) fail_with_message("No frames generated.", 1);
+  check_files_before_writing(settings);
   write_batch_file(settings);
   return 0;
 }

@@ -1,0 +1,68 @@
+// Fuzzes the command line: the input, split at each NUL byte, is the argument vector after
+// the program name. Every run must either end with status 1 or leave settings that the
+// rest of the program can rely on: terminated names, a base name without an extension,
+// three file names with one, and a step of at least 1.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "fuzz_support.h"
+#include "run_ended.h"
+
+namespace {
+
+constexpr std::size_t MAX_ARGUMENTS = 64;
+
+/// The final path component of a terminated name, or null when `name` holds no terminator.
+const char* final_component(const char (&name)[NAME_BUFFER_SIZE]) {
+  if (std::memchr(name, '\0', sizeof name) == nullptr) return nullptr;
+  const char* component = name;
+  for (const char* p = name; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') component = p + 1;
+  return component;
+}
+
+void check_file_name(const char (&name)[NAME_BUFFER_SIZE]) {
+  const char* component = final_component(name);
+  if (component == nullptr) finding("a file name without its terminator");
+  if (std::strchr(component, '.') == nullptr) finding("a file name without an extension");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  silence_standard_output();
+  std::vector<std::string> args{"kelvor"};
+  if (size > 0) args.emplace_back();
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] != 0)
+      args.back().push_back(static_cast<char>(data[i]));
+    else if (args.size() < MAX_ARGUMENTS)
+      args.emplace_back();
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const int first_free = lowest_free_descriptor();
+  RunSettings settings;
+  try {
+    parse_command_line(static_cast<int>(args.size()), argv.data(), settings);
+  } catch (const RunEnded& end) {
+    if (end.status != 1) finding("a failure with a status other than 1");
+    if (lowest_free_descriptor() != first_free) finding("a failure left a file open");
+    return 0;
+  }
+  const char* base = final_component(settings.base_name);
+  if (base == nullptr) finding("a base name without its terminator");
+  if (settings.base_name[0] == '\0') finding("an empty base name accepted");
+  if (std::strchr(base, '.') != nullptr) finding("a base name that kept its extension");
+  check_file_name(settings.animation_path);
+  check_file_name(settings.template_path);
+  check_file_name(settings.output_path);
+  if (settings.frame_step < 1) finding("a frame step below 1");
+  return 0;
+}
