@@ -7,8 +7,9 @@
 //               fuzzer's bytes meet it; at most two frames are written then, to keep each
 //               run fast. Other values: no filler
 //   then the base name, then the template.
-// The real write_batch_file writes the batch file from those; a plain byte-at-a-time
-// reading of the rules must give the same bytes.
+// The real write_batch_file writes the batch file from those (a template this small is
+// prepared once), and so does expand_template reading the template for every frame; a plain
+// byte-at-a-time reading of the rules must give the same bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,25 @@ std::string model_batch(const std::string& raw_template, const std::string& name
   return batch;
 }
 
+/// The batch file with the template expanded from its file for every frame, as a template
+/// too big to be prepared once is; write_batch_file prepares every template this target makes.
+std::string streamed_batch(const RunSettings& settings, const std::string& output_path) {
+  const int digits = count_frame_digits(settings.end_frame);
+  char frame_text[FRAME_TEXT_SIZE];
+  MarkerTexts texts{settings.base_name, fit_name(settings.base_name, digits), {}};
+  TextWriter batch;
+  if (!open_text_writer(batch, output_path.c_str())) finding("cannot create the streamed batch file");
+  for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
+    TextReader template_text;
+    if (!open_text_reader(template_text, settings.template_path)) finding("cannot open the template");
+    texts.frame = format_frame(frame, digits, frame_text);
+    expand_template(template_text, batch, texts);
+    close_text_reader(template_text);
+  }
+  if (!close_text_writer(batch)) finding("cannot write the streamed batch file");
+  return read_scratch_file(output_path);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -103,8 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finding("writing a batch file from a readable template failed");
   }
   if (lowest_free_descriptor() != first_free) finding("the batch writer left a file open");
-  if (read_scratch_file(output_path) !=
-      model_batch(raw_template, name, settings.start_frame, settings.end_frame, settings.frame_step))
-    finding("the batch file differs from the model");
+  const std::string model =
+      model_batch(raw_template, name, settings.start_frame, settings.end_frame, settings.frame_step);
+  if (read_scratch_file(output_path) != model) finding("the batch file differs from the model");
+  if (streamed_batch(settings, output_path) != model)
+    finding("the template expanded for each frame differs from the model");
   return 0;
 }

@@ -31,18 +31,21 @@ struct FramePlaces {
 };
 
 /// Expands template text into `out`, which has room for `room` bytes: the markers replaced
-/// by `texts`, every LF as CR LF. Stops at the end of the text, when the room left might not
+/// by `texts`, every LF (of the template or of a text) as CR LF. Stops at the end of the text, when the room left might not
 /// hold the text of the next byte, or when `places` (if given) is full. Returns the bytes
 /// written; the template stands at the first byte not expanded.
 std::size_t expand_text(TextReader& template_text, const MarkerTexts& texts, char* out,
                         std::size_t room, FramePlaces* places) {
-  if (room < MARKER_TEXT_LIMIT + 2) return 0;
-  const std::size_t last = room - MARKER_TEXT_LIMIT - 2;  // any one byte's text fits after it
+  // The most one template byte can give: a marker text made of line ends.
+  constexpr std::size_t longest = 2 * MARKER_TEXT_LIMIT;
+  if (room < longest) return 0;
+  const std::size_t last = room - longest;  // any one byte's text fits after it
   std::size_t size = 0;
   const auto put = [out, &size](std::string_view text) {
-    text = text.substr(0, MARKER_TEXT_LIMIT);
-    std::memcpy(out + size, text.data(), text.size());
-    size += text.size();
+    for (const char c : text.substr(0, MARKER_TEXT_LIMIT)) {
+      if (c == '\n') out[size++] = '\r';
+      out[size++] = c;
+    }
   };
   bool full = false;
   while (!full && size <= last && fill_text_reader(template_text)) {
@@ -138,7 +141,7 @@ void write_batch_file(const RunSettings& settings) {
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
   do {
-    if (sizeof batch.buffer - batch.used < MARKER_TEXT_LIMIT + 2) flush_text_writer(batch);
+    if (sizeof batch.buffer - batch.used < 2 * MARKER_TEXT_LIMIT) flush_text_writer(batch);
     batch.used += expand_text(template_text, texts, batch.buffer + batch.used,
                               sizeof batch.buffer - batch.used, nullptr);
   } while (fill_text_reader(template_text));

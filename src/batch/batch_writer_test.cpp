@@ -116,6 +116,7 @@ TEST(ExpandTemplate, ReplacesMarkers) {
       {"$\r#", "longname", 120, 7, "longn007"},    // the CR is gone before '#' is looked at
       {"$\r\n#", "longname", 120, 7, "longname\r\n007"},
       {"\0\xff$\0"sv, "ruby", 30, 5, "\0\xffruby\0"sv},
+      {"$ #,$#", "r\nb", 30, 5, "r\r\nb 05,r\r\nb05"},  // a name's line end is a DOS one too
   };
   for (const auto& c : cases)
     EXPECT_EQ(expand(c.template_bytes, c.base_name, c.end_frame, c.frame), c.batch)
