@@ -63,7 +63,7 @@ void check(const Fault& f) {
 
   const Outcome run = run_kelvor(dir.path(), f.args);
   EXPECT_EQ(run.status, f.status);
-  EXPECT_EQ(run.output, std::string(BANNER) + f.output);
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + f.output));
   for (const auto& [name, bytes] : f.files) {
     if (name.back() == '/') continue;
     EXPECT_EQ(read_file(dir.file(name)), bytes) << name << " was changed";
@@ -223,8 +223,8 @@ TEST(Faults, LargeFilesInConstantMemory) {
   }
   const Outcome run = run_kelvor(dir.path(), {"big", "-s500", "-p504"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string(BANNER) +
-                            "Generating frames 500 through 1004 (every 504 frames)\nOutput to: big.bat\n");
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
+                            "Generating frames 500 through 1004 (every 504 frames)\nOutput to: big.bat\n"));
 
   std::ifstream batch(dir.file("big.bat"), std::ios::binary);
   long mismatches = 0;
