@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,10 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::literals;
 
 namespace {
-
-using Files = std::vector<std::pair<std::string, std::string>>;
-using ExpectedFiles = std::vector<std::pair<std::string, std::optional<std::string>>>;
-constexpr std::nullopt_t ABSENT = std::nullopt;
 
 struct Fault {
   const char* what;
@@ -53,11 +48,7 @@ std::set<std::string> names_in(const TempDir& dir) {
 void check(const Fault& f) {
   SCOPED_TRACE(f.what);
   const TempDir dir;
-  for (const auto& [name, bytes] : f.files) {
-    const fs::path path = dir.file(name);
-    fs::create_directories(name.back() == '/' ? path : path.parent_path());
-    if (name.back() != '/') write_file(path.string(), bytes);
-  }
+  write_files(dir, f.files);
   if (f.prepare) f.prepare(dir);
   const std::set<std::string> before = names_in(dir);
 
@@ -68,12 +59,7 @@ void check(const Fault& f) {
     if (name.back() == '/') continue;
     EXPECT_EQ(read_file(dir.file(name)), bytes) << name << " was changed";
   }
-  for (const auto& [name, bytes] : f.expected) {
-    if (bytes)
-      EXPECT_EQ(read_file(dir.file(name)), *bytes) << name;
-    else
-      EXPECT_FALSE(file_exists(dir.file(name))) << name << " should not exist";
-  }
+  expect_files(dir, f.expected);
   for (const auto& name : names_in(dir)) {
     const bool listed = std::any_of(f.expected.begin(), f.expected.end(),
                                     [&](const auto& e) { return e.first == name && e.second; });

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +19,6 @@ using namespace std::literals;
 
 namespace {
 
-using Files = std::vector<std::pair<std::string, std::string>>;
-using ExpectedFiles = std::vector<std::pair<std::string, std::optional<std::string>>>;
-constexpr std::nullopt_t ABSENT = std::nullopt;
-
 struct Case {
   const char* what;
   Files files;  // a name ending in '/' is a folder
@@ -36,20 +31,11 @@ struct Case {
 void check(const Case& c) {
   SCOPED_TRACE(c.what);
   const TempDir dir;
-  for (const auto& [name, bytes] : c.files) {
-    const std::filesystem::path path = dir.file(name);
-    std::filesystem::create_directories(name.back() == '/' ? path : path.parent_path());
-    if (name.back() != '/') write_file(path.string(), bytes);
-  }
+  write_files(dir, c.files);
   const Outcome run = run_kelvor(dir.path(), c.args);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.output));
-  for (const auto& [name, bytes] : c.expected) {
-    if (bytes)
-      EXPECT_EQ(read_file(dir.file(name)), *bytes) << name;
-    else
-      EXPECT_FALSE(file_exists(dir.file(name))) << name << " should not exist";
-  }
+  expect_files(dir, c.expected);
 }
 
 const std::string USAGE =

@@ -1,5 +1,7 @@
 #include "testing/test_files.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -45,4 +47,21 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+void write_files(const TempDir& dir, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    const std::filesystem::path path = dir.file(name);
+    std::filesystem::create_directories(name.back() == '/' ? path : path.parent_path());
+    if (name.back() != '/') write_file(path.string(), bytes);
+  }
+}
+
+void expect_files(const TempDir& dir, const ExpectedFiles& expected) {
+  for (const auto& [name, bytes] : expected) {
+    if (bytes)
+      EXPECT_EQ(read_file(dir.file(name)), *bytes) << name;
+    else
+      EXPECT_FALSE(file_exists(dir.file(name))) << name << " should not exist";
+  }
 }

@@ -2,8 +2,11 @@
 // scope, and whole-file reads and writes of exact bytes.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class TempDir {
  public:
@@ -27,3 +30,16 @@ void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 
 bool file_exists(const std::string& path);
+
+/// Files laid out for a test, name and bytes; a name ending in '/' is a folder.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+/// Files a test expects afterwards, name and bytes, or ABSENT for one that must not exist.
+using ExpectedFiles = std::vector<std::pair<std::string, std::optional<std::string>>>;
+constexpr std::nullopt_t ABSENT = std::nullopt;
+
+/// Creates `files` inside `dir`, with the folders they need.
+void write_files(const TempDir& dir, const Files& files);
+
+/// Checks, as test expectations, that the files inside `dir` are as `expected` says.
+void expect_files(const TempDir& dir, const ExpectedFiles& expected);
