@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/batch_writer.h"
 #include "testing/run_program.h"
 #include "testing/test_files.h"
 
@@ -76,6 +77,9 @@ TEST(Kelvor, CommandLine) {
       {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
       {"too long", {}, {std::string(80, 'r')}, 1, TOO_LONG, {}},
       {"several kilobytes", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1, TOO_LONG, {}},
+      {"one byte too long, then another option", {{"ruby.vue", "frame 1\n"}},
+       {"ruby", "-t" + std::string(81, 't'), "-oout.bat"}, 1, TOO_LONG,
+       {{"out.bat", ABSENT}, {"ruby.bat", ABSENT}}},
       {"arguments arrive whole: spaces, quotes, backslashes, %", {},
        {"ruby", "-s1", "-e1", "-onone/a \"b\" %PATH% d\\\"e c\\\\"}, 1,
        "Generating frames 1 through 1\nUnable to open output file 'none/a \"b\" %PATH% d\\\"e c\\\\.bat'",
@@ -120,6 +124,12 @@ TEST(Kelvor, FileNames) {
        0,
        "Generating frames 12 through 12\nOutput to: .\\ruby.bat\n",
        {{".\\ruby.bat", ".\\ruby12"}}},
+      {"a name of 79 characters comes out whole",
+       {{"t.tpl", "$"}},
+       {std::string(79, 'n'), "-aa", "-tt", "-oo", "-s0", "-e0"},
+       0,
+       "Generating frames 0 through 0\nOutput to: o.bat\n",
+       {{"o.bat", std::string(79, 'n')}}},
       {"a name cut to nothing leaves room for another",
        {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "$"}},
        {".ruby", "ruby"},
@@ -213,6 +223,17 @@ TEST(Kelvor, BatchFile) {
            std::string bat;
            for (const char* frame : {"09", "10"})
              for (int i = 0; i < 70000; ++i) bat += "ruby"s + frame + "\r\n";
+           return bat;
+         }()}}},
+      {"one frame number more than a prepared copy places, then one byte",
+       {{"ruby.vue", vue}, {"ruby.tpl", std::string(TEMPLATE_COPY_FRAMES + 1, '#') + "x"}},
+       {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", [] {
+           std::string bat;
+           for (const char* frame : {"09", "10"}) {
+             for (std::size_t i = 0; i < TEMPLATE_COPY_FRAMES + 1; ++i) bat += frame;
+             bat += "x";
+           }
            return bat;
          }()}}},
       {"a folder in the name is kept whole by $#",

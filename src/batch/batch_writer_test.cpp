@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -137,6 +138,26 @@ TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {
     big_batch += "copy ruby05.tga f" + std::to_string(i) + "\r\n";
   }
   EXPECT_EQ(expand(big_template, "ruby", 30, 5), big_batch);
+}
+
+TEST(ExpandTemplate, NameOfLineFeedsAcrossTheWritersBuffer) {
+  // Each line feed of the name becomes two bytes, so a copy of "ab$" is 159 bytes and the
+  // copies meet the writer's buffer edge at ever other offsets.
+  const std::string name = std::string(77, '\n') + "x";
+  const std::string dos_name = [&] {
+    std::string text;
+    for (const char c : name) text += c == '\n' ? "\r\n" : std::string(1, c);
+    return text;
+  }();
+  std::string template_bytes;
+  std::string batch;
+  for (int i = 0; batch.size() < 3 * TEXT_BUFFER_SIZE; ++i) {
+    template_bytes += i % 7 == 0 ? "a#b$" : "ab$";
+    batch += i % 7 == 0 ? "a05b" + dos_name : "ab" + dos_name;
+  }
+  const std::string got = expand(template_bytes, name, 30, 5);
+  const auto [differs, _] = std::mismatch(got.begin(), got.end(), batch.begin(), batch.end());
+  EXPECT_TRUE(got == batch) << "differs from byte " << differs - got.begin();
 }
 
 TEST(PrepareCopy, RefusesATemplateThatDoesNotFit) {

@@ -164,6 +164,18 @@ TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
   EXPECT_EQ(write_text_file(dir.file("big"), text), bytes);
 }
 
+TEST(TextWriter, KeepsTheOrderOfSmallAndLargeWrites) {
+  TempDir dir;
+  const std::string large(TEXT_BUFFER_SIZE, 'L');
+  TextWriter writer;
+  ASSERT_TRUE(open_text_writer(writer, dir.file("t").c_str()));
+  write_dos_text(writer, "small\r\n");
+  write_dos_text(writer, large);
+  write_dos_text(writer, "end");
+  ASSERT_TRUE(close_text_writer(writer));
+  EXPECT_EQ(read_file(dir.file("t")), "small\r\n" + large + "end");
+}
+
 TEST(TextWriter, ReportsAFailedWrite) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs /dev/full, a device that is always full";

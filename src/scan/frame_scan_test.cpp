@@ -67,6 +67,7 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"Frame 1\n frame 2\n\tframe 3\nxframe 4\nframe 7\n", -1, -1, 1, {7, 7, "Generating frames 7 through 7\n"}},
       {"frame5\nframe 9\n", -1, -1, 1, {5, 9, "Generating frames 5 through 9\n"}},
       {"frame:7\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
+      {"fram 5\nframx 6\nfram\nframe 3\n", -1, -1, 1, {3, 3, "Generating frames 3 through 3\n"}},
       {"frames 12\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
       {"frame\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
       {"frame 32767\n", 0, -1, 1, {0, 32767, "Generating frames 0 through 32767\n"}},
@@ -92,6 +93,26 @@ TEST(ScanFrameRange, ExaminesEach255ByteReadAsALine) {
   EXPECT_EQ(scan(crosses_the_cut, -1, -1).end, 3);
   const std::string with_crs = std::string(255, '\r') + "frame 42\r\n";
   EXPECT_EQ(scan(with_crs, -1, -1).end, 42);
+}
+
+TEST(ScanFrameRange, CutsLongLinesAlikeAtABlockEdge) {
+  // A long line that starts `before_edge` bytes before the end of the reader's first block
+  // is cut into the same pieces of 255 bytes as anywhere else.
+  for (const std::size_t before_edge : {254, 255, 1}) {
+    const std::string filler = std::string(TEXT_BUFFER_SIZE - before_edge - 1, 'a') + "\n";
+    const struct {
+      std::string line;
+      int end;
+    } cases[] = {
+        {std::string(255, 'y') + "frame 40\n", 40},  // the second piece begins with it
+        {std::string(510, 'y') + "frame 41\n", 41},  // the third
+        {std::string(254, 'y') + "frame 42\n", 3},   // cut after its 'f'
+        {std::string(256, 'y') + "frame 43\n", 3},
+    };
+    for (const auto& c : cases)
+      EXPECT_EQ(scan(filler + c.line + "frame 3\n", -1, -1).end, c.end)
+          << c.line.size() << " bytes, " << before_edge << " before the edge";
+  }
 }
 
 TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
