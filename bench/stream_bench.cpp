@@ -88,12 +88,12 @@ void expand_prepared(benchmark::State& state) {
   const std::string path = scratch_file("t.tpl", batch_template(static_cast<std::size_t>(state.range(0))));
   static TemplateCopy copy;
   TextReader reader;
-  if (!open_text_reader(reader, path.c_str()) || !prepare_copy(reader, texts, copy))
+  if (!open_text_reader(reader, path.c_str()) || !prepare_template_copy(reader, texts, copy))
     state.SkipWithError("cannot prepare");
   close_text_reader(reader);
   TextWriter batch;
   if (!open_text_writer(batch, "/dev/null")) state.SkipWithError("cannot open /dev/null");
-  for (auto _ : state) write_copy(copy, "456", batch);
+  for (auto _ : state) write_copy_for_frame(copy, "456", batch);
   close_text_writer(batch);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunSettings settings;
   try {
     parse_command_line(static_cast<int>(args.size()), argv.data(), settings);
-  } catch (const RunEnded& end) {
-    if (end.status != 1) finding("a failure with a status other than 1");
+  } catch (const RunEnded&) {
     if (lowest_free_descriptor() != first_free) finding("a failure left a file open");
     return 0;
   }

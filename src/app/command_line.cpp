@@ -1,38 +1,39 @@
 #include "app/command_line.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "common/failure.h"
+#include "common/messages.h"
 #include "common/parse_int16.h"
 
 namespace {
 
-constexpr const char* NAME_TOO_LONG = "File name too long (at most 79 characters).";
+[[noreturn]] void fail_with_usage() {
+  fail_with_message(
+      "Usage: kelvor inputfile [options]\n\n"
+      "Options: -a<filename> - Specifies name of the 3ds animation (.vue) file\n"
+      "         -t<filename> - Specifies name of the template (.tpl) file\n"
+      "         -o<filename> - Specifies name of the output (.bat) file\n"
+      "         -snnn        - Start animation at frame nnn\n"
+      "         -ennn        - End animation at frame nnn\n"
+      "         -pnnn        - Render every nnn'th frane\n"
+      "\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n");
+}
 
-void print_usage_and_fail() {
-  std::fputs("Usage: kelvor inputfile [options]\n\n", stdout);
-  std::fputs("Options: -a<filename> - Specifies name of the 3ds animation (.vue) file\n", stdout);
-  std::fputs("         -t<filename> - Specifies name of the template (.tpl) file\n", stdout);
-  std::fputs("         -o<filename> - Specifies name of the output (.bat) file\n", stdout);
-  std::fputs("         -snnn        - Start animation at frame nnn\n", stdout);
-  std::fputs("         -ennn        - End animation at frame nnn\n", stdout);
-  std::fputs("         -pnnn        - Render every nnn'th frane\n", stdout);
-  std::fputs("\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n", stdout);
-  end_process(1);
+[[noreturn]] void fail_with_long_name() {
+  fail_with_message("\nFile name too long (at most 79 characters).\n");
 }
 
 /// Copies `source` into `name`; ends the process when it does not fit.
 void copy_name(char (&name)[NAME_BUFFER_SIZE], const char* source) {
   std::size_t length = 0;
   while (length < sizeof name && source[length] != '\0') ++length;
-  if (length == sizeof name) fail_with_message(NAME_TOO_LONG, 1);
+  if (length == sizeof name) fail_with_long_name();
   std::memcpy(name, source, length + 1);
 }
 
-/// A frame number from an option value; an empty value leaves `frame` as it was.
-void read_frame_number(const char* value, std::int16_t& frame) {
-  if (*value != '\0') frame = parse_int16(value);
+/// A number from an option value; an empty value leaves `number` as it was.
+void read_option_number(const char* value, std::int16_t& number) {
+  if (*value != '\0') number = parse_int16(value);
 }
 
 void read_option(const char* arg, RunSettings& settings) {
@@ -41,20 +42,19 @@ void read_option(const char* arg, RunSettings& settings) {
     case 'A': copy_name(settings.animation_path, value); break;
     case 'T': copy_name(settings.template_path, value); break;
     case 'O': copy_name(settings.output_path, value); break;
-    case 'S': read_frame_number(value, settings.start_frame); break;
-    case 'E': read_frame_number(value, settings.end_frame); break;
+    case 'S': read_option_number(value, settings.start_frame); break;
+    case 'E': read_option_number(value, settings.end_frame); break;
     case 'P':
-      read_frame_number(value, settings.frame_step);
+      read_option_number(value, settings.frame_step);
       if (settings.frame_step < 1) settings.frame_step = 1;
       break;
     default:
-      std::printf("\nInvalid option -%c\n", arg[1]);
-      end_process(1);
+      fail_with_message("\nInvalid option -%c\n", arg[1]);
   }
 }
 
 void read_file_name(const char* arg, RunSettings& settings) {
-  if (settings.base_name[0] != '\0') fail_with_message("Too many file names specified.", 1);
+  if (settings.base_name[0] != '\0') fail_with_message("\nToo many file names specified.\n");
   copy_name(settings.base_name, arg);
   set_extension(settings.base_name, "", true);
 }
@@ -62,7 +62,7 @@ void read_file_name(const char* arg, RunSettings& settings) {
 /// Gives every file name left empty the base name, then every name without an
 /// extension its default one.
 void complete_file_names(RunSettings& settings) {
-  if (settings.base_name[0] == '\0') fail_with_message("No file name specified", 1);
+  if (settings.base_name[0] == '\0') fail_with_message("\nNo file name specified\n");
   struct {
     char (&name)[NAME_BUFFER_SIZE];
     const char* extension;
@@ -81,9 +81,9 @@ void complete_file_names(RunSettings& settings) {
 }  // namespace
 
 void parse_command_line(int argc, char* argv[], RunSettings& settings) {
-  std::fputs("\n\nVELKARO Animation Utility\n", stdout);
-  std::fputs("\n", stdout);
-  if (argc < 2) print_usage_and_fail();
+  print_message("\n\nVELKARO Animation Utility\n");
+  print_message("\n");
+  if (argc < 2) fail_with_usage();
 
   settings = RunSettings{};
   for (int i = 1; i < argc; ++i) {
@@ -108,7 +108,7 @@ void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool f
     name[at] = '\0';
     return;
   }
-  if (at + 1 + extension_length >= sizeof name) fail_with_message(NAME_TOO_LONG, 1);
+  if (at + 1 + extension_length >= sizeof name) fail_with_long_name();
   name[at] = '.';
   std::memcpy(name + at + 1, extension, extension_length + 1);
 }

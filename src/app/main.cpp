@@ -4,7 +4,7 @@
 #include "app/command_line.h"
 #include "app/file_checks.h"
 #include "batch/batch_writer.h"
-#include "common/failure.h"
+#include "common/messages.h"
 #include "common/run_settings.h"
 #include "scan/frame_scan.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char* argv[]) {
   RunSettings settings;
   parse_command_line(argc, argv, settings);
   scan_frame_range(settings);
-  if (settings.start_frame > settings.end_frame) fail_with_message("No frames generated.", 1);
+  if (settings.start_frame > settings.end_frame) fail_with_message("\nNo frames generated.\n");
   check_files_before_writing(settings);
   write_batch_file(settings);
   return 0;

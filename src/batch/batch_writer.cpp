@@ -1,165 +1,135 @@
 #include "batch/batch_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 
-#include "common/failure.h"
+#include "common/file_system.h"
+#include "common/messages.h"
 
 namespace {
 
-/// Fails with the message "<what> '<path>'".
-[[noreturn]] void fail_naming_file(const char* what, const char* path) {
-  char message[64 + NAME_BUFFER_SIZE];
-  std::snprintf(message, sizeof message, "%s '%s'", what, path);
-  fail_with_message(message, 1);
-}
-
-/// Closes the batch file, keeping what was written, then fails as fail_naming_file does.
-[[noreturn]] void abandon_batch_file(TextWriter& batch, const char* what, const char* path) {
-  close_text_writer(batch);
-  fail_naming_file(what, path);
-}
-
-/// Where the places of the frame numbers go while a copy is prepared.
-struct FramePlaces {
-  std::uint32_t* places;
-  std::size_t count;
-  std::size_t capacity;
+/// A part of the template text, and the byte that follows it.
+struct TemplatePart {
+  std::string_view text;
+  int after;
 };
 
-/// Expands template text into `out`, which has room for `room` bytes: the markers replaced
-/// by `texts`, every LF (of the template or of a text) as CR LF. Stops at the end of the text, when the room left might not
-/// hold the text of the next byte, or when `places` (if given) is full. Returns the bytes
-/// written; the template stands at the first byte not expanded.
-std::size_t expand_text(TextReader& template_text, const MarkerTexts& texts, char* out,
-                        std::size_t room, FramePlaces* places) {
-  // The most one template byte can give: a marker text made of line ends.
-  constexpr std::size_t longest = 2 * MARKER_TEXT_LIMIT;
-  if (room < longest) return 0;
-  const std::size_t last = room - longest;  // any one byte's text fits after it
-  std::size_t size = 0;
-  const auto put = [out, &size](std::string_view text) {
-    for (const char c : text.substr(0, MARKER_TEXT_LIMIT)) {
-      if (c == '\n') out[size++] = '\r';
-      out[size++] = c;
-    }
-  };
-  bool full = false;
-  while (!full && size <= last && fill_text_reader(template_text)) {
-    const char* const bytes = template_text.buffer;
-    std::size_t next = template_text.next;
-    std::size_t limit = template_text.limit;
-    while (next < limit && size <= last) {
-      const char c = bytes[next++];
-      if (c == '\n') {
-        out[size++] = '\r';
-        out[size++] = '\n';
-      } else if (c == '#') {
-        if (places != nullptr) {
-          full = places->count == places->capacity;
-          if (full) {
-            --next;
-            break;
-          }
-          places->places[places->count++] = static_cast<std::uint32_t>(size);
-        }
-        put(texts.frame);
-      } else if (c == '$') {
-        // The byte after '$' stays in the template, to be handled in its turn; looking at it
-        // may bring in the next block.
-        template_text.next = next;
-        put(peek_char(template_text) == '#' ? texts.fitted_name : texts.name);
-        next = template_text.next;
-        limit = template_text.limit;
-      } else {
-        out[size++] = c;
-      }
-    }
-    template_text.next = next;
-  }
-  return size;
+/// The template text buffered, all but its last byte, which is given as the byte after the
+/// part so that a '$' at the end of the part sees what follows it. At the end of the text
+/// the last byte comes alone, followed by EOF. Empty at the end of the text.
+TemplatePart next_part(TextReader& template_text) {
+  const std::string_view text = buffered_text(template_text, 2);
+  if (text.size() < 2) return {text, EOF};
+  return {{text.data(), text.size() - 1}, static_cast<unsigned char>(text.back())};
 }
 
 /// Makes `copy` from the template file when it reads the same every time and fits. False
 /// when the template is to be read for every frame, which also reports any failure.
-bool prepare_template_copy(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) ||
-      std::filesystem::file_size(path, error) > sizeof copy.bytes || error)
-    return false;
+bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
+  if (file_kind(path) != FileKind::regular) return false;  // a device may read otherwise next time
   TextReader template_text;
   if (!open_text_reader(template_text, path)) return false;
-  const bool fits = prepare_copy(template_text, texts, copy);
+  const bool fits = prepare_template_copy(template_text, texts, copy);
   return close_text_reader(template_text) && fits;
 }
 
-/// One copy of the template read from its file.
-void stream_template(const RunSettings& settings, const MarkerTexts& texts, TextWriter& batch) {
+/// One frame's copy of the template, read from its file.
+void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
+                              TextWriter& batch) {
   TextReader template_text;
   if (!open_text_reader(template_text, settings.template_path)) {
     close_text_writer(batch);
-    std::printf("Unable to open template file '%s'\n", settings.template_path);
-    end_process(1);
+    fail_with_message("Unable to open template file '%s'\n", settings.template_path);
   }
   expand_template(template_text, batch, texts);
-  if (!close_text_reader(template_text))
-    abandon_batch_file(batch, "Unable to read template file", settings.template_path);
+  if (!close_text_reader(template_text)) {
+    close_text_writer(batch);
+    fail_with_message("\nUnable to read template file '%s'\n", settings.template_path);
+  }
 }
+
+TemplateCopy template_copy;
 
 }  // namespace
 
 void write_batch_file(const RunSettings& settings) {
-  const int digits = count_frame_digits(settings.end_frame);
   TextWriter batch;
-  if (!open_text_writer(batch, settings.output_path)) {
-    std::printf("Unable to open output file '%s'", settings.output_path);
-    end_process(1);
-  }
-  std::printf("Output to: %s\n", settings.output_path);
+  if (!open_text_writer(batch, settings.output_path))
+    fail_with_message("Unable to open output file '%s'", settings.output_path);
+  print_message("Output to: %s\n", settings.output_path);
 
+  const int digits = count_frame_digits(settings.end_frame);
+  char frame_text[FRAME_TEXT_SIZE];
   MarkerTexts texts;
   texts.name = settings.base_name;
   texts.fitted_name = fit_name(texts.name, digits);
-  char frame_text[FRAME_TEXT_SIZE];
   texts.frame = format_frame(settings.start_frame, digits, frame_text);
-  static TemplateCopy copy;
-  const bool prepared = prepare_template_copy(settings.template_path, texts, copy);
+  const bool prepared = prepare_copy_from_file(settings.template_path, texts, template_copy);
   // The frame counts in int: near 32767 the step may carry it past any 16-bit value.
   for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
     texts.frame = format_frame(frame, digits, frame_text);
     if (prepared)
-      write_copy(copy, texts.frame, batch);
+      write_copy_for_frame(template_copy, texts.frame, batch);
     else
-      stream_template(settings, texts, batch);
-    if (batch.failed) abandon_batch_file(batch, "Unable to write output file", settings.output_path);
+      write_template_from_file(settings, texts, batch);
   }
-  if (!close_text_writer(batch)) fail_naming_file("Unable to write output file", settings.output_path);
+  if (!close_text_writer(batch))
+    fail_with_message("\nUnable to write output file '%s'\n", settings.output_path);
+}
+
+Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
+                     std::span<char> room, FramePlaces* frames) {
+  Expanded done;
+  while (done.read < text.size()) {
+    const std::string_view rest(text.data() + done.read, text.size() - done.read);
+    std::size_t marker = 0;
+    while (marker < rest.size() && rest[marker] != '$' && rest[marker] != '#') ++marker;
+    const Copied run = copy_dos_text({rest.data(), marker}, room.subspan(done.written));
+    done.read += run.read;
+    done.written += run.written;
+    if (run.read < marker || marker == rest.size()) break;
+
+    const bool frame = rest[marker] == '#';
+    const int next = marker + 1 < rest.size() ? static_cast<unsigned char>(rest[marker + 1]) : after;
+    const std::string_view marker_text = frame ? texts.frame : next == '#' ? texts.fitted_name : texts.name;
+    if (frame && frames != nullptr && frames->count == std::size(frames->at)) break;
+    const Copied copied = copy_dos_text(marker_text, room.subspan(done.written));
+    if (copied.read < marker_text.size()) break;  // a marker's text goes in whole or not at all
+    if (frame && frames != nullptr) frames->at[frames->count++] = room.data() + done.written;
+    done.written += copied.written;
+    ++done.read;
+  }
+  return done;
 }
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
-  do {
-    if (sizeof batch.buffer - batch.used < 2 * MARKER_TEXT_LIMIT) flush_text_writer(batch);
-    batch.used += expand_text(template_text, texts, batch.buffer + batch.used,
-                              sizeof batch.buffer - batch.used, nullptr);
-  } while (fill_text_reader(template_text));
+  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
+    const Expanded done =
+        expand_text(part.text, part.after, texts, text_room(batch, LONGEST_MARKER_TEXT), nullptr);
+    use_text(template_text, done.read);
+    commit_text(batch, done.written);
+  }
 }
 
-bool prepare_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
-  FramePlaces places{copy.frame_places, 0, std::size(copy.frame_places)};
-  copy.size = expand_text(template_text, texts, copy.bytes, sizeof copy.bytes, &places);
-  copy.frame_count = places.count;
+bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
+  copy.size = 0;
+  copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
-  return !fill_text_reader(template_text);  // the whole text is in
+  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
+    const Expanded done = expand_text(part.text, part.after, texts,
+                                      std::span(copy.text).subspan(copy.size), &copy.frames);
+    copy.size += done.written;
+    if (done.read < part.text.size()) return false;
+    use_text(template_text, done.read);
+  }
+  return true;
 }
 
-void write_copy(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
+void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
   const std::size_t width = std::min(frame.size(), copy.frame_width);
-  for (std::size_t i = 0; i < copy.frame_count; ++i)
-    std::memcpy(copy.bytes + copy.frame_places[i], frame.data(), width);
-  write_dos_text(batch, std::string_view(copy.bytes, copy.size));
+  for (std::size_t i = 0; i < copy.frames.count; ++i) std::memcpy(copy.frames.at[i], frame.data(), width);
+  write_dos_text(batch, std::string_view(copy.text, copy.size));
 }
 
 int count_frame_digits(int end_frame) {
@@ -179,5 +149,5 @@ std::string_view fit_name(std::string_view base_name, int frame_digits) {
   const std::size_t separator = base_name.find_last_of("\\/:");
   const std::size_t directory = separator == std::string_view::npos ? 0 : separator + 1;
   const auto room = static_cast<std::size_t>(std::max(DOS_NAME_LIMIT - frame_digits, 0));
-  return base_name.substr(0, directory + std::min(base_name.size() - directory, room));
+  return {base_name.data(), directory + std::min(base_name.size() - directory, room)};
 }

@@ -3,11 +3,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/run_settings.h"
 #include "common/text_stream.h"
+
+/// Creates the batch file named by `settings` and writes the template into it once for each
+/// frame from start_frame to end_frame, frame_step apart; expects
+/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file and
+/// whose expansion fits a TemplateCopy is read once; any other is read again for each
+/// frame. Ends the process when a file cannot be opened, read or written; the batch file
+/// then keeps the copies written before.
+void write_batch_file(const RunSettings& settings);
+
+// Exposed for the tests, the fuzz targets and the benchmarks.
 
 /// Characters a DOS file name has for the base name and the frame number together,
 /// after a '$' that is directly followed by '#'.
@@ -16,49 +26,61 @@ constexpr int DOS_NAME_LIMIT = 8;
 /// Bytes for a frame number's text: at most 5 digits and a terminator.
 constexpr std::size_t FRAME_TEXT_SIZE = 6;
 
-/// The texts that replace the markers in one copy of the template, each at most
-/// MARKER_TEXT_LIMIT bytes (a longer one is cut there).
+/// Bytes a marker's text may have, and the most it can take written as DOS text: a name of
+/// line feeds, each one written as CR LF.
 constexpr std::size_t MARKER_TEXT_LIMIT = NAME_BUFFER_SIZE - 1;
+constexpr std::size_t LONGEST_MARKER_TEXT = 2 * MARKER_TEXT_LIMIT;
+
+/// The texts that replace the markers, each at most MARKER_TEXT_LIMIT bytes.
 struct MarkerTexts {
   std::string_view name;         // for '$'
   std::string_view fitted_name;  // for a '$' directly followed by '#'
   std::string_view frame;        // for '#'
 };
 
-/// Bytes of a prepared copy of the template, and frame numbers it may hold. A template whose
-/// copy does not fit is read again for every frame instead.
-constexpr std::size_t TEMPLATE_COPY_SIZE = 512 * 1024;
-constexpr std::size_t TEMPLATE_COPY_FRAMES = 64 * 1024;
+/// Bytes of a template copy made in advance, and frame numbers it may hold.
+constexpr std::size_t TEMPLATE_COPY_SIZE = 4 * 1024 * 1024;
+constexpr std::size_t TEMPLATE_COPY_FRAMES = 256 * 1024;
 
-/// One copy of the template made in advance, for a template that reads the same every time:
-/// the names in place, every line end as CR LF, and the places of the frame numbers.
-struct TemplateCopy {
-  char bytes[TEMPLATE_COPY_SIZE];
-  std::size_t size = 0;
-  std::uint32_t frame_places[TEMPLATE_COPY_FRAMES];
-  std::size_t frame_count = 0;
-  std::size_t frame_width = 0;
+/// Where the frame numbers stand in an expansion.
+struct FramePlaces {
+  char* at[TEMPLATE_COPY_FRAMES];
+  std::size_t count;
 };
 
-/// Creates the batch file named by `settings` and writes the template into it once for each
-/// frame from start_frame to end_frame, frame_step apart. Expects
-/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file no
-/// larger than TEMPLATE_COPY_SIZE, whose copy fits a TemplateCopy, is read once; any other is
-/// read again for each frame.
-/// Ends the process when a file cannot be
-/// opened, read or written; the batch file then keeps the copies written before.
-void write_batch_file(const RunSettings& settings);
+/// One copy of the template made in advance, for a template that reads the same every
+/// time: the names in place, every line end as CR LF, and the places of the frame numbers.
+struct TemplateCopy {
+  char text[TEMPLATE_COPY_SIZE];
+  std::size_t size;
+  FramePlaces frames;
+  std::size_t frame_width;  // bytes at each place
+};
 
-/// Copies the rest of `template_text` into `batch` with the markers replaced by `texts`.
+/// How much of a template text an expansion took, and how many bytes it wrote.
+struct Expanded {
+  std::size_t read = 0;
+  std::size_t written = 0;
+};
+
+/// Expands `text` into `room` as DOS text (every LF, of the template or of a marker's
+/// text, as CR LF): every '#' replaced by texts.frame, every '$' by texts.fitted_name when
+/// the byte after it is '#' and by texts.name otherwise. `after` is
+/// the byte that follows `text` (EOF at the end of the template). When `frames` is given,
+/// the place of each frame number is added to it. Stops early when the room, or the room
+/// in `frames`, runs out.
+Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
+                     std::span<char> room, FramePlaces* frames);
+
+/// Copies the rest of the template into `batch`, expanded with `texts`: one frame's copy.
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
 
-/// Reads the rest of `template_text` into `copy`, with the markers replaced by `texts` and
-/// every LF as CR LF. False when the copy does not fit.
-bool prepare_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy);
+/// Makes `copy` from the rest of the template, expanded with `texts`, whose frame text has
+/// the width of every frame number to come. False when the copy does not fit.
+bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy);
 
-/// Writes `copy` into `batch` with `frame`, as wide as the frame text the copy was prepared
-/// with, in every frame number's place.
-void write_copy(TemplateCopy& copy, std::string_view frame, TextWriter& batch);
+/// Puts `frame` in every frame number's place of `copy` and writes the copy into `batch`.
+void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch);
 
 /// Number of decimal digits of `end_frame` (0 or more): the width of every frame number.
 int count_frame_digits(int end_frame);

@@ -34,8 +34,8 @@ std::string expand(std::string_view template_bytes, std::string_view base_name, 
     EXPECT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
     if (prepared) {
       static TemplateCopy copy;
-      EXPECT_TRUE(prepare_copy(template_text, prepared_texts, copy));
-      write_copy(copy, texts.frame, batch);
+      EXPECT_TRUE(prepare_template_copy(template_text, prepared_texts, copy));
+      write_copy_for_frame(copy, texts.frame, batch);
     } else {
       expand_template(template_text, batch, texts);
     }
@@ -160,7 +160,7 @@ TEST(ExpandTemplate, NameOfLineFeedsAcrossTheWritersBuffer) {
   EXPECT_TRUE(got == batch) << "differs from byte " << differs - got.begin();
 }
 
-TEST(PrepareCopy, RefusesATemplateThatDoesNotFit) {
+TEST(PrepareTemplateCopy, RefusesATemplateThatDoesNotFit) {
   const struct {
     const char* what;
     std::string template_bytes;
@@ -179,7 +179,7 @@ TEST(PrepareCopy, RefusesATemplateThatDoesNotFit) {
     write_file(dir.file("t.tpl"), c.template_bytes);
     TextReader template_text;
     ASSERT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
-    EXPECT_EQ(prepare_copy(template_text, {"ruby", "ruby", "7"}, copy), c.fits) << c.what;
+    EXPECT_EQ(prepare_template_copy(template_text, {"ruby", "ruby", "7"}, copy), c.fits) << c.what;
     close_text_reader(template_text);
   }
 }

@@ -22,15 +22,32 @@ std::size_t drop_carriage_returns(char* text, std::size_t size) {
   return static_cast<std::size_t>(out - text);
 }
 
-void append_bytes(TextWriter& writer, const char* data, std::size_t size) {
-  while (size > 0) {
-    if (writer.used == sizeof writer.buffer) flush_text_writer(writer);
-    const std::size_t n = std::min(size, sizeof writer.buffer - writer.used);
-    std::memcpy(writer.buffer + writer.used, data, n);
-    writer.used += n;
-    data += n;
-    size -= n;
+/// Moves the text not yet used to the front of the buffer and reads more after it.
+void read_more(TextReader& reader) {
+  const std::size_t left = reader.limit - reader.next;
+  std::memmove(reader.buffer, reader.buffer + reader.next, left);
+  reader.next = 0;
+  reader.limit = left;
+
+  char* const start = reader.buffer + left;
+  const std::size_t room = sizeof reader.buffer - left;
+  std::size_t size = std::fread(start, 1, room, reader.file);
+  if (size < room) {
+    reader.at_end = true;
+    reader.failed = std::ferror(reader.file) != 0;
   }
+  if (const void* eof = std::memchr(start, DOS_END_OF_FILE, size)) {
+    size = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
+    reader.at_end = true;
+  }
+  reader.limit += drop_carriage_returns(start, size);
+}
+
+void flush_text_writer(TextWriter& writer) {
+  if (writer.used > 0 && !writer.failed &&
+      std::fwrite(writer.buffer, 1, writer.used, writer.file) != writer.used)
+    writer.failed = true;
+  writer.used = 0;
 }
 
 }  // namespace
@@ -44,62 +61,18 @@ bool open_text_reader(TextReader& reader, const char* path) {
   return true;
 }
 
-bool fill_text_reader(TextReader& reader) {
-  while (reader.next == reader.limit) {
-    if (reader.at_end) return false;
-    std::size_t size = std::fread(reader.buffer, 1, sizeof reader.buffer, reader.file);
-    if (size < sizeof reader.buffer) {
-      reader.at_end = true;
-      reader.failed = std::ferror(reader.file) != 0;
-    }
-    if (const void* eof = std::memchr(reader.buffer, DOS_END_OF_FILE, size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(eof) - reader.buffer);
-      reader.at_end = true;
-    }
-    reader.next = 0;
-    reader.limit = drop_carriage_returns(reader.buffer, size);
-  }
-  return true;
+std::string_view buffered_text(TextReader& reader, std::size_t least) {
+  least = std::min(least, sizeof reader.buffer);
+  while (reader.limit - reader.next < least && !reader.at_end) read_more(reader);
+  return {reader.buffer + reader.next, reader.limit - reader.next};
 }
 
-int read_char(TextReader& reader) {
-  if (!fill_text_reader(reader)) return EOF;
-  return static_cast<unsigned char>(reader.buffer[reader.next++]);
-}
-
-int peek_char(TextReader& reader) {
-  if (!fill_text_reader(reader)) return EOF;
-  return static_cast<unsigned char>(reader.buffer[reader.next]);
-}
-
-std::size_t read_line(TextReader& reader, char* line, std::size_t size) {
-  std::size_t length = 0;
-  while (length + 1 < size && fill_text_reader(reader)) {
-    const char* start = reader.buffer + reader.next;
-    const std::size_t room = std::min(size - 1 - length, reader.limit - reader.next);
-    const void* lf = std::memchr(start, '\n', room);
-    const std::size_t n =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : room;
-    std::memcpy(line + length, start, n);
-    length += n;
-    reader.next += n;
-    if (lf != nullptr) break;
-  }
-  line[length] = '\0';
-  return length;
-}
+void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
 
 bool close_text_reader(TextReader& reader) {
   std::fclose(reader.file);
   reader.file = nullptr;
   return !reader.failed;
-}
-
-void flush_text_writer(TextWriter& writer) {
-  if (writer.used > 0 && !writer.failed &&
-      std::fwrite(writer.buffer, 1, writer.used, writer.file) != writer.used)
-    writer.failed = true;
-  writer.used = 0;
 }
 
 bool open_text_writer(TextWriter& writer, const char* path) {
@@ -111,24 +84,27 @@ bool open_text_writer(TextWriter& writer, const char* path) {
   return true;
 }
 
-void write_text(TextWriter& writer, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t lf = text.find('\n');
-    append_bytes(writer, text.data(), std::min(lf, text.size()));
-    if (lf == std::string_view::npos) break;
-    append_bytes(writer, "\r\n", 2);
-    text.remove_prefix(lf + 1);
-  }
+std::span<char> text_room(TextWriter& writer, std::size_t least) {
+  if (sizeof writer.buffer - writer.used < least) flush_text_writer(writer);
+  return std::span(writer.buffer).subspan(writer.used);
 }
 
+void commit_text(TextWriter& writer, std::size_t count) { writer.used += count; }
+
 void write_dos_text(TextWriter& writer, std::string_view text) {
-  if (text.size() < sizeof writer.buffer) {
-    append_bytes(writer, text.data(), text.size());
+  if (text.size() >= sizeof writer.buffer) {
+    flush_text_writer(writer);  // a large text goes straight to the file, without a copy
+    if (!writer.failed && std::fwrite(text.data(), 1, text.size(), writer.file) != text.size())
+      writer.failed = true;
     return;
   }
-  flush_text_writer(writer);  // a large text goes straight to the file, without a copy
-  if (!writer.failed && std::fwrite(text.data(), 1, text.size(), writer.file) != text.size())
-    writer.failed = true;
+  while (!text.empty()) {
+    const std::span<char> room = text_room(writer, 1);
+    const std::size_t n = std::min(text.size(), room.size());
+    std::memcpy(room.data(), text.data(), n);
+    commit_text(writer, n);
+    text.remove_prefix(n);
+  }
 }
 
 bool close_text_writer(TextWriter& writer) {
@@ -136,4 +112,20 @@ bool close_text_writer(TextWriter& writer) {
   const bool closed = std::fclose(writer.file) == 0;
   writer.file = nullptr;
   return closed && !writer.failed;
+}
+
+Copied copy_dos_text(std::string_view text, std::span<char> room) {
+  Copied done;
+  while (done.read < text.size()) {
+    const std::size_t lf = std::min(text.find('\n', done.read), text.size());
+    const std::size_t n = std::min(lf - done.read, room.size() - done.written);
+    std::memcpy(room.data() + done.written, text.data() + done.read, n);
+    done.read += n;
+    done.written += n;
+    if (done.read < lf || lf == text.size() || room.size() - done.written < 2) break;
+    room[done.written++] = '\r';
+    room[done.written++] = '\n';
+    ++done.read;
+  }
+  return done;
 }

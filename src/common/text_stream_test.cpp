@@ -2,41 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "testing/test_files.h"
 
 namespace {
 
-/// Everything `path` gives as text, read byte by byte.
-std::string read_text(const std::string& path) {
+/// Everything `path` gives as text, taken `step` bytes at a time.
+std::string read_text(const std::string& path, std::size_t step = TEXT_BUFFER_SIZE) {
   TextReader reader;
   EXPECT_TRUE(open_text_reader(reader, path.c_str()));
   std::string text;
-  for (int c; (c = read_char(reader)) != EOF;) text += static_cast<char>(c);
+  for (std::string_view block; !(block = buffered_text(reader, 1)).empty();) {
+    block = block.substr(0, step);
+    text += block;
+    use_text(reader, block.size());
+  }
   EXPECT_TRUE(close_text_reader(reader));
   return text;
 }
 
-/// The lines `path` gives, read into a buffer of `size` bytes.
-std::vector<std::string> read_lines(const std::string& path, std::size_t size) {
-  TextReader reader;
-  EXPECT_TRUE(open_text_reader(reader, path.c_str()));
-  std::vector<std::string> lines;
-  std::string line(size, 'X');
-  for (std::size_t n; (n = read_line(reader, line.data(), size)) > 0;) {
-    EXPECT_EQ(line[n], '\0');
-    lines.emplace_back(line.data(), n);
-  }
-  EXPECT_TRUE(close_text_reader(reader));
-  return lines;
-}
-
-std::string write_text_file(const std::string& path, std::string_view text) {
+/// The bytes of a file written with `text` as DOS text, through rooms of `step` bytes.
+std::string write_text_file(const std::string& path, std::string_view text, std::size_t step) {
   TextWriter writer;
   EXPECT_TRUE(open_text_writer(writer, path.c_str()));
-  write_text(writer, text);
+  while (!text.empty()) {
+    const std::span<char> room = text_room(writer, step);
+    const Copied done = copy_dos_text(text, room.first(step));
+    commit_text(writer, done.written);
+    text.remove_prefix(done.read);
+  }
   EXPECT_TRUE(close_text_writer(writer));
   return read_file(path);
 }
@@ -84,38 +82,29 @@ TEST(TextReader, ConvertsAcrossBlockBoundaries) {
   EXPECT_EQ(read_text(dir.file("eof")), std::string(TEXT_BUFFER_SIZE + 5, 'a'));
 }
 
-TEST(TextReader, ReadLineSplitsLongLinesAtTheBufferSize) {
+TEST(TextReader, GivesAtLeastWhatIsAskedUnlessTheTextEnds) {
   TempDir dir;
-  const std::string long_line(300, 'a');
-  write_file(dir.file("t"), long_line + "\r\n" + std::string(255, 'b') + "\nc\n\nd");
-  const std::vector<std::string> expected = {std::string(255, 'a'), std::string(45, 'a') + "\n",
-                                             std::string(255, 'b'), "\n", "c\n", "\n", "d"};
-  EXPECT_EQ(read_lines(dir.file("t"), 256), expected);
-
-  // Lines straddling a block boundary come out whole.
   std::string bytes;
-  std::vector<std::string> lines;
-  for (int i = 0; bytes.size() < 2 * TEXT_BUFFER_SIZE; ++i) {
-    lines.push_back("transform \"Object " + std::to_string(i) + "\" 1 0 0 0 1 0 0 0 1 2 3 4\n");
-    bytes += lines.back();
+  std::string text;
+  for (int i = 0; bytes.size() < 3 * TEXT_BUFFER_SIZE; ++i) {
+    bytes += "line " + std::to_string(i) + "\r\n";
+    text += "line " + std::to_string(i) + "\n";
   }
-  write_file(dir.file("big"), bytes);
-  EXPECT_EQ(read_lines(dir.file("big"), 256), lines);
-}
-
-TEST(TextReader, PeekLeavesTheByteAndStaysAtTheEnd) {
-  TempDir dir;
-  write_file(dir.file("t"), "$#");
+  write_file(dir.file("t"), bytes);
+  // Taking 255 bytes at a time, asking for 255: every request near a block's end brings the
+  // rest to the front and reads more after it.
   TextReader reader;
   ASSERT_TRUE(open_text_reader(reader, dir.file("t").c_str()));
-  EXPECT_EQ(peek_char(reader), '$');
-  EXPECT_EQ(read_char(reader), '$');
-  EXPECT_EQ(peek_char(reader), '#');
-  EXPECT_EQ(read_char(reader), '#');
-  EXPECT_EQ(peek_char(reader), EOF);
-  EXPECT_EQ(peek_char(reader), EOF);
-  EXPECT_EQ(read_char(reader), EOF);
+  std::string got;
+  for (std::string_view block; !(block = buffered_text(reader, 255)).empty();) {
+    EXPECT_GE(block.size(), std::min<std::size_t>(255, text.size() - got.size())) << "at " << got.size();
+    block = block.substr(0, 255);
+    got += block;
+    use_text(reader, block.size());
+  }
   EXPECT_TRUE(close_text_reader(reader));
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(read_text(dir.file("t"), 1), text);
 }
 
 TEST(TextReader, TellsAReadErrorFromTheEnd) {
@@ -129,14 +118,37 @@ TEST(TextReader, TellsAReadErrorFromTheEnd) {
 #else
   // A folder opens on a POSIX host but cannot be read.
   ASSERT_TRUE(open_text_reader(reader, dir.path().c_str()));
-  EXPECT_EQ(read_char(reader), EOF);
+  EXPECT_EQ(buffered_text(reader, 1), "");
   EXPECT_FALSE(close_text_reader(reader));
 #endif
 
   write_file(dir.file("empty"), "");
   ASSERT_TRUE(open_text_reader(reader, dir.file("empty").c_str()));
-  EXPECT_EQ(read_char(reader), EOF);
+  EXPECT_EQ(buffered_text(reader, 1), "");
   EXPECT_TRUE(close_text_reader(reader));
+}
+
+TEST(CopyDosText, WritesEveryLineFeedAsCrLfAsFarAsTheRoomGoes) {
+  const struct {
+    std::string text;
+    std::size_t room;
+    std::string bytes;
+    std::size_t read;
+  } cases[] = {
+      {"", 4, "", 0},
+      {"abc", 2, "ab", 2},
+      {"a\nb", 8, "a\r\nb", 3},
+      {"a\nb", 2, "a", 1},  // no room for the CR LF: the LF waits
+      {"a\nb", 3, "a\r\n", 2},
+      {"\n\n", 3, "\r\n", 1},
+      {"a\r\n", 8, "a\r\r\n", 3},  // a CR is an ordinary byte on the way out
+  };
+  for (const auto& c : cases) {
+    std::string room(c.room, '?');
+    const Copied done = copy_dos_text(c.text, room);
+    EXPECT_EQ(room.substr(0, done.written), c.bytes) << testing::PrintToString(c.text);
+    EXPECT_EQ(done.read, c.read) << testing::PrintToString(c.text);
+  }
 }
 
 TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
@@ -153,7 +165,7 @@ TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
       {std::string("\0\xff\x1a", 3), std::string("\0\xff\x1a", 3)},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(write_text_file(dir.file("t"), c.text), c.bytes) << testing::PrintToString(c.text);
+    EXPECT_EQ(write_text_file(dir.file("t"), c.text, 7), c.bytes) << testing::PrintToString(c.text);
 
   std::string text;
   std::string bytes;
@@ -161,7 +173,8 @@ TEST(TextWriter, WritesEveryLineFeedAsCrLf) {
     text += std::string(static_cast<std::size_t>(i % 97), 'x') + "\n";
     bytes += std::string(static_cast<std::size_t>(i % 97), 'x') + "\r\n";
   }
-  EXPECT_EQ(write_text_file(dir.file("big"), text), bytes);
+  for (const std::size_t step : {std::size_t{2}, std::size_t{1000}, TEXT_BUFFER_SIZE})
+    EXPECT_EQ(write_text_file(dir.file("big"), text, step), bytes) << step;
 }
 
 TEST(TextWriter, KeepsTheOrderOfSmallAndLargeWrites) {
@@ -181,15 +194,11 @@ TEST(TextWriter, ReportsAFailedWrite) {
   GTEST_SKIP() << "needs /dev/full, a device that is always full";
 #endif
   TextWriter writer;
-  ASSERT_TRUE(open_text_writer(writer, "/dev/full"));
-  write_text(writer, "small\n");
-  EXPECT_FALSE(writer.failed);  // still in the buffer
-  EXPECT_FALSE(close_text_writer(writer));
-
-  ASSERT_TRUE(open_text_writer(writer, "/dev/full"));
-  write_text(writer, std::string(TEXT_BUFFER_SIZE + 1, 'x'));
-  EXPECT_TRUE(writer.failed);
-  EXPECT_FALSE(close_text_writer(writer));
+  for (const std::size_t size : {std::size_t{6}, TEXT_BUFFER_SIZE + 1}) {
+    ASSERT_TRUE(open_text_writer(writer, "/dev/full"));
+    write_dos_text(writer, std::string(size, 'x'));
+    EXPECT_FALSE(close_text_writer(writer)) << size;
+  }
 
   TempDir dir;
   EXPECT_FALSE(open_text_writer(writer, dir.file("no/such/folder.bat").c_str()));

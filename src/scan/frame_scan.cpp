@@ -1,12 +1,11 @@
 #include "scan/frame_scan.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "common/failure.h"
+#include "common/messages.h"
 #include "common/parse_int16.h"
-#include "common/text_stream.h"
 
 namespace {
 
@@ -16,12 +15,25 @@ constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 
 }  // namespace
 
+void scan_frame_range(RunSettings& settings) {
+  TextReader animation;
+  if (open_text_reader(animation, settings.animation_path)) {
+    read_frame_range(animation, settings);
+    close_text_reader(animation);  // a read error ends the file like its end
+  }
+  if (settings.start_frame < 0) fail_with_message("\nNo start frame specified\n");
+  if (settings.end_frame < 0) fail_with_message("\nNo end frame specified\n");
+
+  print_message("Generating frames %d through %d", settings.start_frame, settings.end_frame);
+  if (settings.frame_step > 1) print_message(" (every %d frames)", settings.frame_step);
+  print_message("\n");
+}
+
 void read_frame_range(TextReader& animation, RunSettings& settings) {
   std::int16_t lowest = NO_LOWEST_FRAME;
   std::int16_t highest = NO_HIGHEST_FRAME;
-  char line[LINE_BUFFER_SIZE];
-  while (read_line(animation, line, sizeof line) > 0) {
-    if (std::strncmp(line, "frame", 5) != 0) continue;
+  for (std::string_view line; !(line = read_line(animation)).empty();) {
+    if (!line.starts_with("frame")) continue;
     const std::int16_t frame = parse_int16(text_after(line, "frame"));
     if (frame < lowest) lowest = frame;
     if (frame > highest) highest = frame;
@@ -30,24 +42,23 @@ void read_frame_range(TextReader& animation, RunSettings& settings) {
   if (settings.end_frame < 0 && highest != NO_HIGHEST_FRAME) settings.end_frame = highest;
 }
 
-void scan_frame_range(RunSettings& settings) {
-  TextReader animation;
-  if (open_text_reader(animation, settings.animation_path)) {
-    read_frame_range(animation, settings);
-    close_text_reader(animation);  // a read error ends the file like its end
-  }
-  if (settings.start_frame < 0) fail_with_message("No start frame specified", 1);
-  if (settings.end_frame < 0) fail_with_message("No end frame specified", 1);
-
-  std::printf("Generating frames %d through %d", settings.start_frame, settings.end_frame);
-  if (settings.frame_step > 1) std::printf(" (every %d frames)", settings.frame_step);
-  std::fputs("\n", stdout);
+std::string_view read_line(TextReader& animation) {
+  constexpr std::size_t longest = LINE_BUFFER_SIZE - 1;
+  const std::string_view text = buffered_text(animation, longest);
+  const std::string_view piece(text.data(), std::min(text.size(), longest));
+  const std::size_t lf = piece.find('\n');
+  const std::string_view line(piece.data(), lf == std::string_view::npos ? piece.size() : lf + 1);
+  use_text(animation, line.size());
+  return line;
 }
 
-const char* text_after(const char* text, const char* keyword) {
+const char* text_after(std::string_view text, std::string_view keyword) {
   static char after[AFTER_TEXT_SIZE];
   std::memset(after, 0, sizeof after);
-  if (const char* found = std::strstr(text, keyword))
-    std::strncpy(after, found + std::strlen(keyword), sizeof after - 1);
+  text = text.substr(0, text.find('\0'));
+  if (const std::size_t at = text.find(keyword); at != std::string_view::npos) {
+    const std::size_t start = at + keyword.size();
+    std::memcpy(after, text.data() + start, std::min(text.size() - start, sizeof after - 1));
+  }
   return after;
 }

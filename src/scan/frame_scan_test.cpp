@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/test_files.h"
 
@@ -36,7 +37,35 @@ Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
 }
 
+/// The pieces of lines that the scan reads from `path`.
+std::vector<std::string> read_lines(const std::string& path) {
+  TextReader reader;
+  EXPECT_TRUE(open_text_reader(reader, path.c_str()));
+  std::vector<std::string> lines;
+  for (std::string_view line; !(line = read_line(reader)).empty();) lines.emplace_back(line);
+  EXPECT_TRUE(close_text_reader(reader));
+  return lines;
+}
+
 }  // namespace
+
+TEST(ReadLine, SplitsLongLinesInto255BytePieces) {
+  const TempDir dir;
+  write_file(dir.file("t"), std::string(300, 'a') + "\r\n" + std::string(255, 'b') + "\nc\n\nd");
+  const std::vector<std::string> expected = {std::string(255, 'a'), std::string(45, 'a') + "\n",
+                                             std::string(255, 'b'), "\n", "c\n", "\n", "d"};
+  EXPECT_EQ(read_lines(dir.file("t")), expected);
+
+  // Lines straddling a block edge come out whole.
+  std::string bytes;
+  std::vector<std::string> lines;
+  for (int i = 0; bytes.size() < 2 * TEXT_BUFFER_SIZE; ++i) {
+    lines.push_back("transform \"Object " + std::to_string(i) + "\" 1 0 0 0 1 0 0 0 1 2 3 4\n");
+    bytes += lines.back();
+  }
+  write_file(dir.file("big"), bytes);
+  EXPECT_EQ(read_lines(dir.file("big")), lines);
+}
 
 TEST(TextAfter, GivesTheRestAfterTheFirstOccurrence) {
   EXPECT_STREQ(text_after("frame 12", "frame"), " 12");
@@ -48,6 +77,8 @@ TEST(TextAfter, GivesTheRestAfterTheFirstOccurrence) {
   const std::string long_text = "frame" + std::string(300, '7');
   EXPECT_EQ(std::string(text_after(long_text.c_str(), "frame")), std::string(255, '7'));
   EXPECT_STREQ(text_after("frame 9", "frame"), " 9");  // the shared buffer is cleared each call
+  EXPECT_STREQ(text_after("frame 3\0 4"sv, "frame"), " 3");  // a NUL ends the text
+  EXPECT_STREQ(text_after("fr\0frame 4"sv, "frame"), "");
 }
 
 TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {

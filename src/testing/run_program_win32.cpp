@@ -47,7 +47,7 @@ Outcome run_program(const std::string& program, const std::string& dir,
   const std::string errors_path = capture.file("stderr");
   const std::string application = std::filesystem::absolute(program).string();
   std::string command_line = quote_argument(application);
-  for (const auto& a : args) command_line += " " + quote_argument(a);
+  for (const auto& a : args) command_line.append(" ").append(quote_argument(a));
 
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

@@ -1,0 +1,26 @@
+// Stands in for src/common/messages.cpp in the fuzz targets: prints as the program does,
+// but a failure throws RunEnded instead of ending the process.
+#include <cstdarg>
+#include <cstdio>
+#include <iterator>
+
+#include "common/messages.h"
+#include "run_ended.h"
+
+void print_message(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
+
+void fail_with_message(const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, std::size(message), format, args);
+  va_end(args);
+  std::fputs(message, stdout);
+  std::fflush(stdout);
+  throw RunEnded{message};
+}
