@@ -116,16 +116,11 @@ bool close_text_writer(TextWriter& writer) {
 
 Copied copy_dos_text(std::string_view text, std::span<char> room) {
   Copied done;
-  while (done.read < text.size()) {
-    const std::size_t lf = std::min(text.find('\n', done.read), text.size());
-    const std::size_t n = std::min(lf - done.read, room.size() - done.written);
-    std::memcpy(room.data() + done.written, text.data() + done.read, n);
-    done.read += n;
-    done.written += n;
-    if (done.read < lf || lf == text.size() || room.size() - done.written < 2) break;
-    room[done.written++] = '\r';
-    room[done.written++] = '\n';
-    ++done.read;
+  for (; done.read < text.size(); ++done.read) {
+    const char c = text[done.read];
+    if (room.size() - done.written < (c == '\n' ? 2u : 1u)) break;
+    if (c == '\n') room[done.written++] = '\r';
+    room[done.written++] = c;
   }
   return done;
 }
