@@ -1,7 +1,7 @@
 // Fuzzes the command line: the input, split at each NUL byte, is the argument vector after
 // the program name. Every run must either end with status 1 or leave settings that the
-// rest of the program can rely on: terminated names, a base name without an extension,
-// three file names with one, and a step of at least 1.
+// rest of the program can rely on: terminated names of at most 79 characters, a base name
+// without an extension, three file names with one, and a step of at least 1.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +29,7 @@ void check_file_name(const char (&name)[NAME_BUFFER_SIZE]) {
   const char* component = final_component(name);
   if (component == nullptr) finding("a file name without its terminator");
   if (std::strchr(component, '.') == nullptr) finding("a file name without an extension");
+  if (std::strlen(name) > NAME_LIMIT) finding("a file name longer than 79 characters");
 }
 
 }  // namespace
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (base == nullptr) finding("a base name without its terminator");
   if (settings.base_name[0] == '\0') finding("an empty base name accepted");
   if (std::strchr(base, '.') != nullptr) finding("a base name that kept its extension");
+  if (std::strlen(settings.base_name) > NAME_LIMIT) finding("a base name longer than 79 characters");
   check_file_name(settings.animation_path);
   check_file_name(settings.template_path);
   check_file_name(settings.output_path);

@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "common/host.h"
 #include "common/messages.h"
 #include "common/parse_int16.h"
 
@@ -19,15 +22,31 @@ namespace {
       "\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n");
 }
 
-[[noreturn]] void fail_with_long_name() {
-  fail_with_message("\nFile name too long (at most 79 characters).\n");
+/// Characters of the longest name that the message about a name too long shows whole.
+constexpr std::size_t SHOWN_NAME_LIMIT = 100;
+
+/// Ends the run with the message for a name too long, which shows the name as it would
+/// have been: `name` with `extension`, if any, or the start of a very long `name`.
+[[noreturn]] void fail_with_long_name(std::string_view name, const char* extension) {
+  if (count_name_characters(name) > SHOWN_NAME_LIMIT) {
+    std::size_t cut = 0;  // the bytes of the first SHOWN_NAME_LIMIT characters
+    for (std::size_t shown = 0; cut < name.size(); ++cut) {
+      shown += count_name_characters({name.data() + cut, 1});
+      if (shown > SHOWN_NAME_LIMIT) break;
+    }
+    fail_with_message("\nFile name too long (at most 79 characters): '%.*s...'\n",
+                      static_cast<int>(cut), name.data());
+  }
+  fail_with_message("\nFile name too long (at most 79 characters): '%.*s%s%s'\n",
+                    static_cast<int>(name.size()), name.data(), *extension != '\0' ? "." : "", extension);
 }
 
 /// Copies `source` into `name`; ends the process when it does not fit.
 void copy_name(char (&name)[NAME_BUFFER_SIZE], const char* source) {
   std::size_t length = 0;
   while (length < sizeof name && source[length] != '\0') ++length;
-  if (length == sizeof name) fail_with_long_name();
+  if (length == sizeof name || count_name_characters({source, length}) > NAME_LIMIT)
+    fail_with_long_name(source, "");
   std::memcpy(name, source, length + 1);
 }
 
@@ -93,6 +112,9 @@ void parse_command_line(int argc, char* argv[], RunSettings& settings) {
       read_file_name(argv[i], settings);
   }
   complete_file_names(settings);
+  if (const std::uint32_t lacking = to_batch_code_page(settings.base_name))
+    fail_with_message("\nUnable to write the name '%s' in the batch file: code page %u has no U+%04X\n",
+                      settings.base_name, batch_code_page(), static_cast<unsigned>(lacking));
 }
 
 void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool force) {
@@ -108,7 +130,9 @@ void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool f
     name[at] = '\0';
     return;
   }
-  if (at + 1 + extension_length >= sizeof name) fail_with_long_name();
+  if (at + 1 + extension_length >= sizeof name ||
+      count_name_characters({name, at}) + 1 + extension_length > NAME_LIMIT)
+    fail_with_long_name({name, at}, extension);
   name[at] = '.';
   std::memcpy(name + at + 1, extension, extension_length + 1);
 }

@@ -5,8 +5,9 @@
 #include "common/run_settings.h"
 
 /// Prints the banner, then fills `settings` from the arguments after argv[0]. Returns only
-/// when `settings` holds a base name and all three file names; every failure (no
-/// arguments, an invalid option, a missing, second or too long file name) ends the process.
+/// when `settings` holds a base name, in the batch file's code page, and all three file
+/// names; every failure (no arguments, an invalid option, a missing, second or too long
+/// file name, a scene name that code page cannot hold) ends the process.
 void parse_command_line(int argc, char* argv[], RunSettings& settings);
 
 /// Sets or removes the extension of the file name in `name`. The extension is the part

@@ -57,6 +57,9 @@ void check(const Fault& f) {
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + f.output));
   for (const auto& [name, bytes] : f.files) {
     if (name.back() == '/') continue;
+#ifndef _WIN32
+    chmod(dir.file(name).c_str(), 0600);  // a case may have taken away the right to read it
+#endif
     EXPECT_EQ(read_file(dir.file(name)), bytes) << name << " was changed";
   }
   expect_files(dir, f.expected);
@@ -156,8 +159,7 @@ TEST(Faults, UnwritableAndUnreadable) {
                       {"ruby", "-oro/ruby"}, 1, RANGE + "Unable to open output file 'ro/ruby.bat'", {}});
     faults.push_back({"an unreadable template", SCENE,
                       [](const TempDir& dir) { chmod(dir.file("ruby.tpl").c_str(), 0); }, {"ruby"}, 1,
-                      RANGE + "Output to: ruby.bat\nUnable to open template file 'ruby.tpl'\n",
-                      {{"ruby.bat", ""}}});
+                      RANGE + "Unable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}});
     faults.push_back({"an unreadable animation", SCENE,
                       [](const TempDir& dir) { chmod(dir.file("ruby.vue").c_str(), 0); }, {"ruby"}, 1,
                       "\nNo start frame specified\n", {}});

@@ -1,6 +1,8 @@
 #include "app/file_checks.h"
 
-#include "common/file_system.h"
+#include <cstdio>
+
+#include "common/host.h"
 #include "common/messages.h"
 
 namespace {
@@ -16,11 +18,21 @@ const char* unreadable_kind(const char* path) {
   }
 }
 
+/// True when `path` opens for reading.
+bool opens(const char* path) {
+  std::FILE* file = open_file(path, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
 }  // namespace
 
 void check_files_before_writing(const RunSettings& settings) {
   if (const char* kind = unreadable_kind(settings.template_path))
     fail_with_message("\nUnable to read template file '%s' (%s)\n", settings.template_path, kind);
+  if (!opens(settings.template_path))
+    fail_with_message("Unable to open template file '%s'\n", settings.template_path);
   if (same_file(settings.output_path, settings.template_path))
     fail_with_message("\nOutput file '%s' is the template file '%s'\n", settings.output_path,
                       settings.template_path);

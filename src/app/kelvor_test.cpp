@@ -49,7 +49,10 @@ const std::string USAGE =
     "         -pnnn        - Render every nnn'th frane\n"
     "\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n";
 
-const std::string TOO_LONG = "\nFile name too long (at most 79 characters).\n";
+/// The message for a file name too long, naming it.
+std::string too_long(const std::string& name) {
+  return "\nFile name too long (at most 79 characters): '" + name + "'\n";
+}
 
 // An animation as 3ds writes it, frames 0 to 10.
 const std::string RUBY_VUE = [] {
@@ -75,19 +78,21 @@ TEST(Kelvor, CommandLine) {
       {"two file names", {}, {"ruby", "opal"}, 1, "\nToo many file names specified.\n", {}},
       {"no file name", {}, {"-s0", "-e3"}, 1, "\nNo file name specified\n", {}},
       {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
-      {"too long", {}, {std::string(80, 'r')}, 1, TOO_LONG, {}},
-      {"several kilobytes", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1, TOO_LONG, {}},
-      {"one byte too long, then another option", {{"ruby.vue", "frame 1\n"}},
-       {"ruby", "-t" + std::string(81, 't'), "-oout.bat"}, 1, TOO_LONG,
+      {"scene name too long", {}, {std::string(80, 'r') + ".vue"}, 1, too_long(std::string(80, 'r') + ".vue"), {}},
+      {"animation name too long, shown cut", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1,
+       too_long(std::string(100, 'a') + "..."), {}},
+      {"template name one byte too long, then another option", {{"ruby.vue", "frame 1\n"}},
+       {"ruby", "-t" + std::string(81, 't'), "-oout.bat"}, 1, too_long(std::string(81, 't')),
        {{"out.bat", ABSENT}, {"ruby.bat", ABSENT}}},
-      {"arguments arrive whole: spaces, quotes, backslashes, %", {},
+      {"arguments arrive whole: spaces, quotes, backslashes, %", {{"ruby.tpl", "#"}},
        {"ruby", "-s1", "-e1", "-onone/a \"b\" %PATH% d\\\"e c\\\\"}, 1,
        "Generating frames 1 through 1\nUnable to open output file 'none/a \"b\" %PATH% d\\\"e c\\\\.bat'",
        {}},
-      {"derived name too long", {}, {std::string(77, 'r'), "-s0", "-e1"}, 1, TOO_LONG,
-       {{std::string(77, 'r') + ".bat", ABSENT}}},
-      {"output name too long", {{"ruby.tpl", "x"}}, {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')},
-       1, TOO_LONG, {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
+      {"derived name too long", {}, {std::string(77, 'r'), "-s0", "-e1"}, 1,
+       too_long(std::string(77, 'r') + ".vue"), {{std::string(77, 'r') + ".bat", ABSENT}}},
+      {"output name too long with its extension", {{"ruby.tpl", "x"}},
+       {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')}, 1, too_long(std::string(76, 'o') + ".bat"),
+       {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
   };
   for (const auto& c : cases) check(c);
 }
@@ -274,8 +279,11 @@ TEST(Kelvor, FileFailures) {
   const std::string vue = "frame 1\nframe 2\n";
   const Case cases[] = {
       {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\nUnable to open template file 'ruby.tpl'\n",
-       {{"ruby.bat", ""}}},
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}},
+      {"a typo in the template's name leaves a good batch file as it was",
+       {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'nosuch.tpl'\n",
+       {{"ruby.bat", "1\r\n2\r\n"}}},
       {"template is a folder", {{"ruby.vue", vue}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
        "Generating frames 1 through 2\n\nUnable to read template file 'ruby.tpl' (a folder)\n",
        {{"ruby.bat", ABSENT}}},

@@ -4,11 +4,13 @@
 #include "app/command_line.h"
 #include "app/file_checks.h"
 #include "batch/batch_writer.h"
+#include "common/host.h"
 #include "common/messages.h"
 #include "common/run_settings.h"
 #include "scan/frame_scan.h"
 
 int main(int argc, char* argv[]) {
+  use_host_arguments(argc, argv);
   RunSettings settings;
   parse_command_line(argc, argv, settings);
   scan_frame_range(settings);

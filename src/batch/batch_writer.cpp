@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "common/file_system.h"
+#include "common/host.h"
 #include "common/messages.h"
 
 namespace {

@@ -5,11 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-/// Size of every file-name buffer, terminator included: a name holds at most 79 characters.
-constexpr std::size_t NAME_BUFFER_SIZE = 80;
+/// Characters a file name may have.
+constexpr std::size_t NAME_LIMIT = 79;
+
+/// Bytes of every file-name buffer, terminator included: names are bytes on POSIX hosts
+/// and UTF-8 on Windows, where a character takes up to 4 bytes.
+constexpr std::size_t NAME_BUFFER_SIZE = 4 * NAME_LIMIT + 1;
 
 struct RunSettings {
-  char base_name[NAME_BUFFER_SIZE] = {};  // scene name without extension; may hold a directory
+  // The scene name without its extension, as the batch file spells it (see host.h); may
+  // hold a directory.
+  char base_name[NAME_BUFFER_SIZE] = {};
   char animation_path[NAME_BUFFER_SIZE] = {};
   char template_path[NAME_BUFFER_SIZE] = {};
   char output_path[NAME_BUFFER_SIZE] = {};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/host.h"
+
 namespace {
 
 constexpr char DOS_END_OF_FILE = 0x1A;
@@ -53,7 +55,7 @@ void flush_text_writer(TextWriter& writer) {
 }  // namespace
 
 bool open_text_reader(TextReader& reader, const char* path) {
-  reader.file = std::fopen(path, "rb");
+  reader.file = open_file(path, "rb");
   if (reader.file == nullptr) return false;
   std::setvbuf(reader.file, nullptr, _IONBF, 0);  // the reader's own buffer is the only one
   reader.next = reader.limit = 0;
@@ -76,7 +78,7 @@ bool close_text_reader(TextReader& reader) {
 }
 
 bool open_text_writer(TextWriter& writer, const char* path) {
-  writer.file = std::fopen(path, "wb");
+  writer.file = open_file(path, "wb");
   if (writer.file == nullptr) return false;
   std::setvbuf(writer.file, nullptr, _IONBF, 0);  // the writer's own buffer is the only one
   writer.used = 0;

@@ -1,5 +1,5 @@
-// The program runner on Windows: one command line, quoted so that the started program's
-// C runtime splits it back into exactly `args`, and files as its standard handles.
+// The program runner on Windows: one Unicode command line, quoted so that the started
+// program splits it back into exactly `args` (UTF-8 here), and files as its standard handles.
 #include "testing/run_program.h"
 
 #include <windows.h>
@@ -31,10 +31,19 @@ std::string quote_argument(const std::string& arg) {
   return quoted + "\"";
 }
 
+/// `text` (UTF-8) as UTF-16.
+std::wstring widen(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(),
+                                                           static_cast<int>(wide.size()))));
+  if (!wide.empty()) wide.pop_back();  // the terminator
+  return wide;
+}
+
 /// A file handle that the started program inherits.
 HANDLE open_inherited(const std::string& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+  return CreateFileW(widen(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -45,19 +54,22 @@ Outcome run_program(const std::string& program, const std::string& dir,
   const TempDir capture;
   const std::string output_path = capture.file("stdout");
   const std::string errors_path = capture.file("stderr");
-  const std::string application = std::filesystem::absolute(program).string();
+  const std::u8string absolute = std::filesystem::absolute(program).u8string();
+  const std::string application(absolute.begin(), absolute.end());
   std::string command_line = quote_argument(application);
   for (const auto& a : args) command_line.append(" ").append(quote_argument(a));
+  std::wstring wide_command_line = widen(command_line);
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = open_inherited("NUL", GENERIC_READ, OPEN_EXISTING);
   startup.hStdOutput = open_inherited(output_path, GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdError = open_inherited(errors_path, GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};
-  const bool started = CreateProcessA(application.c_str(), command_line.data(), nullptr, nullptr,
-                                      TRUE, 0, nullptr, dir.c_str(), &startup, &process) != 0;
+  const bool started = CreateProcessW(widen(application).c_str(), wide_command_line.data(), nullptr,
+                                      nullptr, TRUE, 0, nullptr, widen(dir).c_str(), &startup,
+                                      &process) != 0;
   EXPECT_TRUE(started) << "cannot start " << application << ", error " << GetLastError();
   DWORD status = static_cast<DWORD>(-1);
   if (started) {

@@ -1,5 +1,6 @@
 // Files for tests: a temporary folder removed with everything in it at the end of its
-// scope, and whole-file reads and writes of exact bytes.
+// scope, and whole-file reads and writes of exact bytes. Names are UTF-8 on Windows, as
+// inside the program.
 #pragma once
 
 #include <optional>

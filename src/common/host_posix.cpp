@@ -1,6 +1,12 @@
-#include "common/file_system.h"
+#include "common/host.h"
 
 #include <sys/stat.h>
+
+void use_host_arguments(int&, char**&) {}
+
+std::size_t count_name_characters(std::string_view name) { return name.size(); }
+
+std::FILE* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 FileKind file_kind(const char* path) {
   struct stat status;
@@ -17,3 +23,9 @@ bool same_file(const char* a, const char* b) {
   return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
          first.st_ino == second.st_ino;
 }
+
+void write_standard_output(const char* text, std::size_t size) { std::fwrite(text, 1, size, stdout); }
+
+std::uint32_t to_batch_code_page(char (&)[NAME_BUFFER_SIZE]) { return 0; }
+
+unsigned batch_code_page() { return 0; }

@@ -1,0 +1,121 @@
+#include "common/host.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace {
+
+/// UTF-16 units of the longest command line and the longest path Windows takes.
+constexpr int WIDE_TEXT_SIZE = 32768;
+
+/// `text` (UTF-8, terminated) as UTF-16 in `wide`; empty when it does not convert.
+const wchar_t* widen(const char* text, wchar_t (&wide)[WIDE_TEXT_SIZE]) {
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide, WIDE_TEXT_SIZE) == 0)
+    wide[0] = L'\0';
+  return wide;
+}
+
+/// The volume and file index that tell a file apart, or false when `path` names none.
+bool identify(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
+  wchar_t wide[WIDE_TEXT_SIZE];
+  // Opening for no access, with backup semantics, works for folders and files in use.
+  const HANDLE file = CreateFileW(widen(path, wide), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+/// The Unicode code point that starts at `text`, which holds `size` UTF-16 units.
+std::uint32_t code_point(const wchar_t* text, int size) {
+  if (size > 1 && IS_HIGH_SURROGATE(text[0]) && IS_LOW_SURROGATE(text[1]))
+    return 0x10000 + ((static_cast<std::uint32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00u);
+  return text[0];
+}
+
+}  // namespace
+
+void use_host_arguments(int& argc, char**& argv) {
+  // Each UTF-16 unit takes at most 3 bytes of UTF-8; each argument takes at least 2 units
+  // of the command line, with its separator.
+  static char text[4 * WIDE_TEXT_SIZE];
+  static char* args[WIDE_TEXT_SIZE / 2 + 1];
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr || count >= WIDE_TEXT_SIZE / 2) return;
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text + used,
+                                         static_cast<int>(sizeof text) - used, nullptr, nullptr);
+    if (size == 0) return;
+    args[i] = text + used;
+    used += size;
+  }
+  args[count] = nullptr;
+  argc = count;
+  argv = args;
+}
+
+std::size_t count_name_characters(std::string_view name) {
+  std::size_t characters = 0;
+  for (const char c : name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+}
+
+std::FILE* open_file(const char* path, const char* mode) {
+  wchar_t wide_path[WIDE_TEXT_SIZE];
+  wchar_t wide_mode[WIDE_TEXT_SIZE];
+  return _wfopen(widen(path, wide_path), widen(mode, wide_mode));
+}
+
+FileKind file_kind(const char* path) {
+  wchar_t wide[WIDE_TEXT_SIZE];
+  const DWORD attributes = GetFileAttributesW(widen(path, wide));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::missing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::folder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::other;
+  return FileKind::regular;
+}
+
+bool same_file(const char* a, const char* b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  return identify(a, first) && identify(b, second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+void write_standard_output(const char* text, std::size_t size) {
+  static wchar_t wide[WIDE_TEXT_SIZE];
+  static char console[2 * WIDE_TEXT_SIZE];  // a unit takes at most 2 bytes in any OEM code page
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size), wide, WIDE_TEXT_SIZE);
+  const int bytes = WideCharToMultiByte(CP_OEMCP, 0, wide, units, console, sizeof console, nullptr, nullptr);
+  std::fwrite(console, 1, static_cast<std::size_t>(bytes), stdout);
+}
+
+std::uint32_t to_batch_code_page(char (&name)[NAME_BUFFER_SIZE]) {
+  if (GetOEMCP() == CP_UTF8) return 0;  // the batch file is read as UTF-8, as the name is held
+  wchar_t wide[NAME_BUFFER_SIZE];
+  const int units = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, NAME_BUFFER_SIZE);
+  char converted[NAME_BUFFER_SIZE];
+  BOOL lacking = FALSE;
+  if (WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, units, converted, sizeof converted,
+                          nullptr, &lacking) != 0 && !lacking) {
+    CopyMemory(name, converted, sizeof converted);
+    return 0;
+  }
+  for (int i = 0; i + 1 < units; ++i) {  // find the first character that has no form there
+    const int length = IS_HIGH_SURROGATE(wide[i]) && i + 2 < units ? 2 : 1;
+    char one[8];
+    lacking = FALSE;
+    if (WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide + i, length, one, sizeof one,
+                            nullptr, &lacking) == 0 || lacking)
+      return code_point(wide + i, length);
+    i += length - 1;
+  }
+  return 0xFFFD;  // not text at all
+}
+
+unsigned batch_code_page() { return GetOEMCP(); }
