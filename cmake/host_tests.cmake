@@ -30,7 +30,7 @@ find_program(KELVOR_WINE wine)
 find_program(KELVOR_DOSBOX dosbox)
 find_program(KELVOR_TIMEOUT timeout)
 if(KELVOR_WINE AND KELVOR_TIMEOUT)
-  add_executable(kelvor_batch_tests src/app/batch_run_test.cpp)
+  add_executable(kelvor_batch_tests tests/batch_run_test.cpp)
   target_link_libraries(kelvor_batch_tests PRIVATE kelvor_testing GTest::gtest_main)
   target_compile_definitions(kelvor_batch_tests PRIVATE
     KELVOR_WINE="${KELVOR_WINE}"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "run_program.h"
 
-constexpr const char* BANNER = "\n\nVELKARO Animation Utility\n\n";
+namespace {
 
 /// Runs parse_command_line over `args` (the program's name is added in front) and checks
 /// that it printed the banner and nothing else.

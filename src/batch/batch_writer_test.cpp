@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/test_files.h"
+#include "test_files.h"
 
 using namespace std::literals;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "testing/test_files.h"
+#include "test_files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/test_files.h"
+#include "test_files.h"
 
 using namespace std::literals;
 

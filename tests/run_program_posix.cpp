@@ -1,5 +1,5 @@
 // The program runner on POSIX hosts: fork, redirect, exec, wait.
-#include "testing/run_program.h"
+#include "run_program.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_files.h"
+#include "test_files.h"
 
 Outcome run_program(const std::string& program, const std::string& dir,
                     const std::vector<std::string>& args) {

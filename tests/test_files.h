@@ -32,6 +32,10 @@ std::string read_file(const std::string& path);
 
 bool file_exists(const std::string& path);
 
+/// The real 3ds animation (frames 0 to 30) that the environment variable
+/// KELVOR_SAMPLE_ANIMATION names, or empty when it names none that exists.
+std::string sample_animation();
+
 /// Files laid out for a test, name and bytes; a name ending in '/' is a folder.
 using Files = std::vector<std::pair<std::string, std::string>>;
 

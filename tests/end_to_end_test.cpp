@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "batch/batch_writer.h"
-#include "testing/run_program.h"
-#include "testing/test_files.h"
+#include "run_program.h"
+#include "run_table.h"
+#include "test_files.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -19,25 +22,6 @@
 using namespace std::literals;
 
 namespace {
-
-struct Case {
-  const char* what;
-  Files files;  // a name ending in '/' is a folder
-  std::vector<std::string> args;
-  int status;
-  std::string output;  // after the banner
-  ExpectedFiles expected;
-};
-
-void check(const Case& c) {
-  SCOPED_TRACE(c.what);
-  const TempDir dir;
-  write_files(dir, c.files);
-  const Outcome run = run_kelvor(dir.path(), c.args);
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.output));
-  expect_files(dir, c.expected);
-}
 
 const std::string USAGE =
     "Usage: kelvor inputfile [options]\n\n"
@@ -67,7 +51,7 @@ const std::string RUBY_VUE = [] {
 
 }  // namespace
 
-TEST(Kelvor, CommandLine) {
+TEST(EndToEnd, CommandLine) {
   const Case cases[] = {
       {"no arguments", {}, {}, 1, USAGE, {}},
       {"unknown option", {}, {"ruby", "-x5"}, 1, "\nInvalid option -x\n", {}},
@@ -94,10 +78,10 @@ TEST(Kelvor, CommandLine) {
        {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')}, 1, too_long(std::string(76, 'o') + ".bat"),
        {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases) check_case(c);
 }
 
-TEST(Kelvor, FileNames) {
+TEST(EndToEnd, FileNames) {
   const Case cases[] = {
       {"extension replaced",
        {{"ruby.vue", RUBY_VUE}, {"ruby.tpl", "$ #\n"}},
@@ -142,10 +126,10 @@ TEST(Kelvor, FileNames) {
        "Generating frames 1 through 1\nOutput to: ruby.bat\n",
        {{"ruby.bat", "ruby"}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases) check_case(c);
 }
 
-TEST(Kelvor, FrameRange) {
+TEST(EndToEnd, FrameRange) {
   const Files files = {{"ruby.vue", "frame 5\r\nframe 2\r\nframe 9\r\n"}, {"ruby.tpl", "#,"}};
   const Case cases[] = {
       {"range from the file", files, {"ruby"}, 0,
@@ -186,10 +170,10 @@ TEST(Kelvor, FrameRange) {
        "Generating frames 0 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", "0001020304050607080910"}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases) check_case(c);
 }
 
-TEST(Kelvor, BatchFile) {
+TEST(EndToEnd, BatchFile) {
   const std::string vue = "frame 0\nframe 10\n";
   const Case cases[] = {
       {"markers, DOS line ends",
@@ -249,12 +233,12 @@ TEST(Kelvor, BatchFile) {
          "anim\\longn007|anim\\longname\r\nanim\\longn057|anim\\longname\r\n"
          "anim\\longn107|anim\\longname\r\n"}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases) check_case(c);
 }
 
 // A drive and folder inside a name are kept whole by $#; the drive letter makes this a
 // file name only on hosts where ':' and '\\' are ordinary characters.
-TEST(Kelvor, DriveAndFolderInTheName) {
+TEST(EndToEnd, DriveAndFolderInTheName) {
 #ifdef _WIN32
   GTEST_SKIP() << "c:\\anim\\longname is a real drive and folder here, not a name in the test folder";
 #endif
@@ -272,10 +256,10 @@ TEST(Kelvor, DriveAndFolderInTheName) {
           }
           return bat;
         }()}}};
-  check(path_aware);
+  check_case(path_aware);
 }
 
-TEST(Kelvor, FileFailures) {
+TEST(EndToEnd, FileFailures) {
   const std::string vue = "frame 1\nframe 2\n";
   const Case cases[] = {
       {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
@@ -284,20 +268,15 @@ TEST(Kelvor, FileFailures) {
        {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"}, 1,
        "Generating frames 1 through 2\nUnable to open template file 'nosuch.tpl'\n",
        {{"ruby.bat", "1\r\n2\r\n"}}},
-      {"template is a folder", {{"ruby.vue", vue}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\n\nUnable to read template file 'ruby.tpl' (a folder)\n",
-       {{"ruby.bat", ABSENT}}},
-      {"output folder missing", {{"ruby.vue", vue}, {"ruby.tpl", "#"}}, {"ruby", "-onone/x"}, 1,
-       "Generating frames 1 through 2\nUnable to open output file 'none/x.bat'", {}},
       {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,
        "Generating frames 1 through 2\nUnable to open output file 'ruby.bat'", {}},
       {"animation is a folder", {{"ruby.vue/", ""}, {"ruby.tpl", "#"}}, {"ruby", "-s1", "-e2"}, 0,
        "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "12"}}},
   };
-  for (const auto& c : cases) check(c);
+  for (const auto& c : cases) check_case(c);
 }
 
-TEST(Kelvor, AFullDiskIsAFailure) {
+TEST(EndToEnd, AFullDiskIsAFailure) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs /dev/full, a device that is always full";
 #else
@@ -315,7 +294,36 @@ TEST(Kelvor, AFullDiskIsAFailure) {
 #endif
 }
 
-TEST(Kelvor, ExampleScene) {
+TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
+  // Machine k of n writes every n-th frame from first + k into its own batch file
+  // (-s<first+k> -p<n> -o<scene>k); together they hold exactly the copies of the one batch
+  // file, each once, with the same frame numbers.
+  const TempDir dir;
+  write_files(dir, {{"ruby.vue", "frame 3\nframe 120\n"}, {"ruby.tpl", "render $.vue # $#.tga\n"}});
+  ASSERT_EQ(run_kelvor(dir.path(), {"ruby"}).status, 0);
+  const auto copies = [&](const std::string& name) {
+    std::multiset<std::string> lines;
+    std::istringstream batch(read_file(dir.file(name)));
+    for (std::string line; std::getline(batch, line);) lines.insert(line);
+    return lines;
+  };
+  const std::multiset<std::string> single = copies("ruby.bat");
+  EXPECT_EQ(single.size(), 118u);  // frames 3 to 120
+  EXPECT_EQ(single.count("render ruby.vue 007 ruby007.tga\r"), 1u);
+  for (const int machines : {2, 3, 5}) {
+    std::multiset<std::string> shared;
+    for (int k = 0; k < machines; ++k) {
+      const std::string batch = "ruby" + std::to_string(k);
+      const Outcome run = run_kelvor(dir.path(), {"ruby", "-s" + std::to_string(3 + k),
+                                                  "-p" + std::to_string(machines), "-o" + batch});
+      EXPECT_EQ(run.status, 0) << run.output;
+      shared.merge(copies(batch + ".bat"));
+    }
+    EXPECT_EQ(shared, single) << machines << " machines";
+  }
+}
+
+TEST(EndToEnd, ExampleScene) {
   const TempDir dir;
   std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
   const Outcome run = run_kelvor(dir.path(), {"ruby", "-p2"});
@@ -330,11 +338,11 @@ TEST(Kelvor, ExampleScene) {
   EXPECT_EQ(read_file(dir.file("ruby.bat")), expected);
 }
 
-TEST(Kelvor, RealAnimation) {
-  if (!file_exists(KELVOR_SAMPLE_ANIMATION))
-    GTEST_SKIP() << "no sample animation at " KELVOR_SAMPLE_ANIMATION;
+TEST(EndToEnd, RealAnimation) {
+  const std::string sample = sample_animation();
+  if (sample.empty()) GTEST_SKIP() << "KELVOR_SAMPLE_ANIMATION names no animation";
   const TempDir dir;
-  std::filesystem::copy_file(KELVOR_SAMPLE_ANIMATION, dir.file("MIKKO.VUE"));
+  std::filesystem::copy_file(sample, dir.file("MIKKO.VUE"));
   write_file(dir.file("MIKKO.TPL"), "$#\r\n");
   const Outcome run = run_kelvor(dir.path(), {"MIKKO.VUE", "-aMIKKO.VUE", "-tMIKKO.TPL", "-p10"});
   EXPECT_EQ(run.status, 0);

@@ -1,6 +1,6 @@
 // The program runner on Windows: one Unicode command line, quoted so that the started
 // program splits it back into exactly `args` (UTF-8 here), and files as its standard handles.
-#include "testing/run_program.h"
+#include "run_program.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/test_files.h"
+#include "test_files.h"
 
 namespace {
 

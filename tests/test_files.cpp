@@ -1,8 +1,9 @@
-#include "testing/test_files.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,11 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(host_path(path), ignored));
+}
+
+std::string sample_animation() {
+  const char* path = std::getenv("KELVOR_SAMPLE_ANIMATION");
+  return path != nullptr && file_exists(path) ? path : "";
 }
 
 void write_files(const TempDir& dir, const Files& files) {

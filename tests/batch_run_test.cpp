@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/run_program.h"
-#include "testing/test_files.h"
+#include "run_program.h"
+#include "test_files.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ const Scene SAMPLE_SCENE = {"the sample animation", "MIKKO", "", {"-aMIKKO.VUE",
 /// Writes the scene's files and its batch file RUN.BAT into `dir`.
 void prepare_scene(const Scene& scene, const TempDir& dir) {
   if (scene.name == "MIKKO")
-    std::filesystem::copy_file(KELVOR_SAMPLE_ANIMATION, dir.file("MIKKO.VUE"));
+    std::filesystem::copy_file(sample_animation(), dir.file("MIKKO.VUE"));
   else if (!scene.animation.empty())
     write_file(dir.file(scene.name + ".vue"), scene.animation);
   write_file(dir.file(scene.name + ".tpl"), FRAME_WORK);
@@ -114,7 +114,7 @@ void run_in_dosbox(const Scene& scene) {
   check_frame_work(scene, dir);
 }
 
-bool have_sample() { return file_exists(KELVOR_SAMPLE_ANIMATION); }
+bool have_sample() { return !sample_animation().empty(); }
 
 bool have_dosbox() { return !std::string(KELVOR_DOSBOX).empty(); }
 
@@ -125,7 +125,7 @@ TEST(BatchRun, WineCmd) {
 }
 
 TEST(BatchRun, WineCmdSampleAnimation) {
-  if (!have_sample()) GTEST_SKIP() << "no sample animation at " KELVOR_SAMPLE_ANIMATION;
+  if (!have_sample()) GTEST_SKIP() << "KELVOR_SAMPLE_ANIMATION names no animation";
   run_in_cmd(SAMPLE_SCENE);
 }
 
@@ -136,6 +136,6 @@ TEST(BatchRun, DOSBox) {
 
 TEST(BatchRun, DOSBoxSampleAnimation) {
   if (!have_dosbox()) GTEST_SKIP() << "DOSBox is not installed";
-  if (!have_sample()) GTEST_SKIP() << "no sample animation at " KELVOR_SAMPLE_ANIMATION;
+  if (!have_sample()) GTEST_SKIP() << "KELVOR_SAMPLE_ANIMATION names no animation";
   run_in_dosbox(SAMPLE_SCENE);
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/run_program.h"
-#include "testing/test_files.h"
+#include "run_program.h"
+#include "test_files.h"
 
 using namespace std::literals;
 

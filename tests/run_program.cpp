@@ -1,4 +1,4 @@
-#include "testing/run_program.h"
+#include "run_program.h"
 
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args) {
   return run_program(KELVOR_PROGRAM, dir, args);

@@ -1,0 +1,187 @@
+// End-to-end under hostile conditions: files that are links, pipes, devices, folders or
+// huge, and outputs that cannot be written. Each run must end with its message and status,
+// leave its inputs as they were and write no file but the batch file it names.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "run_program.h"
+#include "run_table.h"
+#include "test_files.h"
+
+using namespace std::literals;
+
+namespace {
+
+const std::string VUE = "frame 0\r\nframe 2\r\n";
+const std::string TPL = "$ #\r\n";
+const Files SCENE = {{"ruby.vue", VUE}, {"ruby.tpl", TPL}};
+const std::string RANGE = "Generating frames 0 through 2\n";
+
+#ifndef _WIN32
+std::function<void(const TempDir&)> link_to(std::string target, std::string name) {
+  return [=](const TempDir& dir) { ASSERT_EQ(symlink(target.c_str(), dir.file(name).c_str()), 0); };
+}
+#endif
+
+}  // namespace
+
+TEST(Faults, OutputIsAnInput) {
+  const std::string tpl_refused = RANGE + "\nOutput file 'ruby.tpl' is the template file 'ruby.tpl'\n";
+  std::vector<Case> faults = {
+      {"output named as the template", SCENE, {"ruby", "-oruby.tpl"}, 1, tpl_refused, {}},
+      {"output named as the animation", SCENE, {"ruby", "-oruby.vue"}, 1,
+       RANGE + "\nOutput file 'ruby.vue' is the animation file 'ruby.vue'\n", {}},
+      {"another spelling", SCENE, {"ruby", "-o./ruby.tpl"}, 1,
+       RANGE + "\nOutput file './ruby.tpl' is the template file 'ruby.tpl'\n", {}},
+      {"through a folder and back", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"sub/", ""}},
+       {"ruby", "-osub/../ruby.vue"}, 1,
+       RANGE + "\nOutput file 'sub/../ruby.vue' is the animation file 'ruby.vue'\n", {}},
+      {"the template given in a folder", {{"in/ruby.vue", VUE}, {"in/ani.tpl", TPL}},
+       {"in/ruby", "-tin/ani", "-oin//./ani.tpl"}, 1,
+       RANGE + "\nOutput file 'in//./ani.tpl' is the template file 'in/ani.tpl'\n", {}},
+      {"a different file is fine", SCENE, {"ruby", "-oruby.tp"}, 0,
+       RANGE + "Output to: ruby.tp\n", {{"ruby.tp", "ruby 0\r\nruby 1\r\nruby 2\r\n"}}},
+#ifndef _WIN32
+      {"a symbolic link to the template", SCENE, {"ruby", "-olink"}, 1,
+       RANGE + "\nOutput file 'link.bat' is the template file 'ruby.tpl'\n", {},
+       link_to("ruby.tpl", "link.bat")},
+      {"a linked folder", SCENE, {"ruby", "-ohere/ruby.vue"}, 1,
+       RANGE + "\nOutput file 'here/ruby.vue' is the animation file 'ruby.vue'\n", {}, link_to(".", "here")},
+      {"a hard link to the animation", SCENE, {"ruby", "-ohard"}, 1,
+       RANGE + "\nOutput file 'hard.bat' is the animation file 'ruby.vue'\n", {},
+       [](const TempDir& dir) { ASSERT_EQ(link(dir.file("ruby.vue").c_str(), dir.file("hard.bat").c_str()), 0); }},
+      {"a dangling link is written through", SCENE, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n",
+       {{"new.txt", "ruby 0\r\nruby 1\r\nruby 2\r\n"}}, link_to("new.txt", "ruby.bat")},
+#endif
+  };
+  for (const auto& f : faults) check_case(f);
+}
+
+TEST(Faults, TemplateThatIsNotAFile) {
+  std::vector<Case> faults = {
+      {"a folder", {{"ruby.vue", VUE}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a folder)\n", {{"ruby.bat", ABSENT}}},
+#ifndef _WIN32
+      // Opening a pipe waits for a writer, and it could not be read again for the next frame.
+      {"a pipe", {{"ruby.vue", VUE}}, {"ruby"}, 1,
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a pipe)\n", {{"ruby.bat", ABSENT}},
+       [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("ruby.tpl").c_str(), 0600), 0); }},
+      {"a link to a pipe", {{"ruby.vue", VUE}}, {"ruby"}, 1,
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a pipe)\n", {{"ruby.bat", ABSENT}},
+       [](const TempDir& dir) {
+         ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+         ASSERT_EQ(symlink("pipe", dir.file("ruby.tpl").c_str()), 0);
+       }},
+      {"the null device", {{"ruby.vue", VUE}}, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n",
+       {{"ruby.bat", ""}}, link_to("/dev/null", "ruby.tpl")},
+#endif
+  };
+  for (const auto& f : faults) check_case(f);
+}
+
+#ifndef _WIN32
+TEST(Faults, UnwritableAndUnreadable) {
+  std::vector<Case> faults = {
+      {"the output folder is missing", SCENE, {"ruby", "-onone/ruby"}, 1,
+       RANGE + "Unable to open output file 'none/ruby.bat'", {}},
+#ifdef __linux__
+      // No one, root included, may create a file in /proc.
+      {"a folder no one may write in", SCENE, {"ruby", "-o/proc/kelvor"}, 1,
+       RANGE + "Unable to open output file '/proc/kelvor.bat'", {}},
+#endif
+      {"the animation is the null device, the range given", {{"ruby.tpl", TPL}}, {"ruby", "-s0", "-e0"}, 0,
+       "Generating frames 0 through 0\nOutput to: ruby.bat\n", {{"ruby.bat", "ruby 0\r\n"}},
+       link_to("/dev/null", "ruby.vue")},
+      {"the animation is the null device, no range", {{"ruby.tpl", TPL}}, {"ruby"}, 1,
+       "\nNo start frame specified\n", {}, link_to("/dev/null", "ruby.vue")},
+  };
+  // Permissions do not hold root back; as another user they are the plain way to test.
+  if (geteuid() != 0) {
+    faults.push_back({"a folder without write permission", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/", ""}},
+                      {"ruby", "-oro/ruby"}, 1, RANGE + "Unable to open output file 'ro/ruby.bat'", {},
+                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); }});
+    faults.push_back({"an unreadable template", SCENE, {"ruby"}, 1,
+                      RANGE + "Unable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}},
+                      [](const TempDir& dir) { chmod(dir.file("ruby.tpl").c_str(), 0); }});
+    faults.push_back({"an unreadable animation", SCENE, {"ruby"}, 1, "\nNo start frame specified\n", {},
+                      [](const TempDir& dir) { chmod(dir.file("ruby.vue").c_str(), 0); }});
+  }
+  for (const auto& f : faults) check_case(f);
+}
+#endif
+
+TEST(Faults, VeryLongLines) {
+  // A 1 MB line is read in pieces of 255 bytes; a piece that begins with "frame" counts.
+  const std::string long_line(255 * 4000, 'x');
+  const std::string long_template = [] {
+    std::string t;
+    for (int i = 0; i < 2000; ++i) t += std::string(500, 'a') + "$#";
+    return t;
+  }();
+  const std::string long_expansion = [] {
+    std::string t;
+    for (int i = 0; i < 2000; ++i) t += std::string(500, 'a') + "ruby3";
+    return t;
+  }();
+  std::vector<Case> faults = {
+      {"a frame line after a long one", {{"ruby.vue", long_line + "\nframe 3\n"}, {"ruby.tpl", "#"}},
+       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "3"}}},
+      {"a piece of a long line that begins with frame",
+       {{"ruby.vue", long_line + "frame 7\nframe 3\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
+       "Generating frames 3 through 7\nOutput to: ruby.bat\n", {{"ruby.bat", "34567"}}},
+      {"a long template line full of markers", {{"ruby.vue", "frame 3\n"}, {"ruby.tpl", long_template}},
+       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", long_expansion}}},
+  };
+  for (const auto& f : faults) check_case(f);
+}
+
+#ifndef _WIN32
+TEST(Faults, LargeFilesInConstantMemory) {
+  // Far larger than any buffer, yet small enough for the suite; README.md gives a measure
+  // with files of 300 MB. Nothing here holds a whole file in memory, so that the memory
+  // this process hands on to its child does not hide the program's.
+  constexpr long ANIMATION_LINES = 1'500'000;  // 64 MB
+  constexpr long TEMPLATE_LINES = 1'500'000;   // 33 MB, written twice
+  const std::string transform = "transform \"Ruby\" 1 0 0 0 1 0 0 0 1 0 0 0\r\n";
+  const TempDir dir;
+  {
+    std::ofstream vue(dir.file("big.vue"), std::ios::binary);
+    for (long i = 0; i < ANIMATION_LINES; ++i) vue << "frame " << i % 1000 + 5 << "\r\n" << transform;
+    std::ofstream tpl(dir.file("big.tpl"), std::ios::binary);
+    for (long i = 0; i < TEMPLATE_LINES; ++i) tpl << "render $.vue # $#.tga\r\n";
+    ASSERT_TRUE(vue && tpl);
+  }
+  const Outcome run = run_kelvor(dir.path(), {"big", "-s500", "-p504"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
+                            "Generating frames 500 through 1004 (every 504 frames)\nOutput to: big.bat\n"));
+
+  std::ifstream batch(dir.file("big.bat"), std::ios::binary);
+  long mismatches = 0;
+  std::string line;
+  for (const char* frame : {"0500", "1004"}) {
+    const std::string expected = "render big.vue "s + frame + " big" + frame + ".tga\r";
+    for (long i = 0; i < TEMPLATE_LINES; ++i)
+      if (!std::getline(batch, line) || line != expected) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_FALSE(std::getline(batch, line)) << "more lines than copies";
+
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  const long peak_kilobytes = children.ru_maxrss;  // the largest of all runs of this process
+  EXPECT_LT(peak_kilobytes, 32 * 1024) << "the program's memory grew with its files";
+}
+#endif

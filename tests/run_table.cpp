@@ -1,0 +1,54 @@
+#include "run_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "run_program.h"
+
+namespace {
+
+/// Every name under `dir`, links not followed.
+std::set<std::string> names_in(const TempDir& dir) {
+  std::set<std::string> names;
+  const std::filesystem::path top(std::u8string(dir.path().begin(), dir.path().end()));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    const std::u8string name = entry.path().lexically_relative(top).generic_u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
+bool listed(const ExpectedFiles& expected, const std::string& name) {
+  return std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return e.first == name; });
+}
+
+}  // namespace
+
+void check_case(const Case& c) {
+  SCOPED_TRACE(c.what);
+  const TempDir dir;
+  write_files(dir, c.files);
+  if (c.prepare) c.prepare(dir);
+  const std::set<std::string> before = names_in(dir);
+
+  const Outcome run = run_kelvor(dir.path(), c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.output));
+  for (const auto& [name, bytes] : c.files) {
+    if (name.back() == '/' || listed(c.expected, name)) continue;
+#ifndef _WIN32
+    chmod(dir.file(name).c_str(), 0600);  // a case may have taken away the right to read it
+#endif
+    EXPECT_EQ(read_file(dir.file(name)), bytes) << name << " was changed";
+  }
+  expect_files(dir, c.expected);
+  for (const auto& name : names_in(dir))
+    EXPECT_TRUE(before.count(name) || listed(c.expected, name)) << "the run wrote " << name;
+}

@@ -1,0 +1,25 @@
+// Tables of whole runs: each case lays out files in a fresh folder, runs the program there
+// and says everything the run must leave behind.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+/// One run of the program and what it must leave.
+struct Case {
+  const char* what;
+  Files files;  // laid out before the run; a name ending in '/' is a folder
+  std::vector<std::string> args;
+  int status;
+  std::string output;  // standard output after the banner, with LF line ends
+  // Every file the run may create or change, with its bytes, or ABSENT. A file of `files`
+  // not listed here must keep its bytes, and no other file may appear.
+  ExpectedFiles expected;
+  std::function<void(const TempDir&)> prepare = {};  // links, pipes: what files cannot say
+};
+
+/// Runs `c` in a fresh folder and checks, as test expectations, all that it says.
+void check_case(const Case& c);
