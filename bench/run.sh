@@ -16,7 +16,8 @@ if [[ -z ${KELVOR:-} ]]; then
 fi
 export LC_ALL=C
 if [[ ! -x /usr/bin/time ]]; then  # peak memory comes from GNU time
-  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends time
+  echo "bench/run.sh needs GNU time for the peak memory: apt-get install time" >&2
+  exit 1
 fi
 mkdir -p "$dir"
 cd "$dir"

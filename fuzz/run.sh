@@ -13,7 +13,7 @@ targets=("$@")
 ((${#targets[@]})) || targets=(command_line_fuzzer frame_scan_fuzzer batch_fuzzer)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j2
+cmake --build --preset fuzz
 ctest --preset fuzz
 
 status=0

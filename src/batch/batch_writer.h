@@ -39,8 +39,8 @@ struct MarkerTexts {
 };
 
 /// Bytes of a template copy made in advance, and frame numbers it may hold.
-constexpr std::size_t TEMPLATE_COPY_SIZE = 4 * 1024 * 1024;
-constexpr std::size_t TEMPLATE_COPY_FRAMES = 256 * 1024;
+constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{4} * 1024 * 1024;
+constexpr std::size_t TEMPLATE_COPY_FRAMES = std::size_t{256} * 1024;
 
 /// Where the frame numbers stand in an expansion.
 struct FramePlaces {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 /// Bytes held by one reader or writer between two transfers to or from its file.
-constexpr std::size_t TEXT_BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
 
 /// A DOS text file open for reading.
 struct TextReader {
