@@ -1,6 +1,9 @@
-# Installs the build in BUILD_DIR into a new prefix, checks that PROGRAM and DOC are in
-# place, and runs the installed program (through EMULATOR, when set): without arguments it
-# prints its usage and ends with status 1; on a tiny scene it writes the batch file.
+# Installs the build in BUILD_DIR into a new prefix and checks the installed files against
+# the sources in SOURCE_DIR: on Linux (DOC_DIR set) the manual page MAN_PAGE and the
+# changelog compressed with gzip -9n, the copyright file and the example scene; on Windows
+# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text. Then runs the installed PROGRAM
+# (through EMULATOR, when set): without arguments it prints its usage and ends with status
+# 1; on a tiny scene it writes the batch file.
 string(RANDOM LENGTH 8 tag)
 set(prefix ${BUILD_DIR}/install-test-${tag})
 set(scene ${prefix}/scene)
@@ -10,16 +13,81 @@ function(fail message)
   message(FATAL_ERROR "${message}")
 endfunction()
 
+function(expect_installed file)
+  if(NOT EXISTS ${prefix}/${file})
+    fail("${file} was not installed")
+  endif()
+endfunction()
+
+# The installed file holds the bytes of the source file.
+function(expect_copy installed source)
+  expect_installed(${installed})
+  file(SHA256 ${prefix}/${installed} got)
+  file(SHA256 ${SOURCE_DIR}/${source} want)
+  if(NOT got STREQUAL want)
+    fail("${installed} is not a copy of ${source}")
+  endif()
+endfunction()
+
+# The installed file is the source file compressed by gzip -9n: a header with no file name
+# and no time stamp that says the best compression was used.
+function(expect_gzip installed source)
+  expect_installed(${installed})
+  file(READ ${prefix}/${installed} header LIMIT 10 HEX)
+  # gzip magic, deflate, no flags, time stamp 0, best compression (the last byte is the OS)
+  if(NOT header MATCHES "^1f8b08000000000002")
+    fail("${installed} was not compressed by gzip -9n: header ${header}")
+  endif()
+  execute_process(COMMAND gzip -dc ${prefix}/${installed} OUTPUT_FILE ${prefix}/unpacked
+                  RESULT_VARIABLE status)
+  file(SHA256 ${prefix}/unpacked got)
+  file(SHA256 ${SOURCE_DIR}/${source} want)
+  if(NOT status EQUAL 0 OR NOT got STREQUAL want)
+    fail("${installed} does not unpack to ${source} (gzip status ${status})")
+  endif()
+endfunction()
+
+# The installed file holds the source file's text with CR LF line ends.
+function(expect_dos_copy installed source)
+  expect_installed(${installed})
+  file(READ ${SOURCE_DIR}/${source} text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  string(HEX "${text}" want)
+  file(READ ${prefix}/${installed} got HEX)  # HEX: a plain read would drop the CRs
+  if(NOT got STREQUAL want)
+    fail("${installed} is not ${source} with CR LF line ends")
+  endif()
+endfunction()
+
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
                 RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
 if(NOT status EQUAL 0)
   fail("cmake --install failed:\n${log}")
 endif()
-foreach(file ${PROGRAM} ${DOC})
-  if(NOT EXISTS ${prefix}/${file})
-    fail("${file} was not installed")
+expect_installed(${PROGRAM})
+if(DOC_DIR)
+  expect_gzip(${MAN_PAGE} man/kelvor.1)
+  expect_gzip(${DOC_DIR}/changelog.gz packaging/changelog)
+  expect_copy(${DOC_DIR}/copyright packaging/copyright)
+  expect_copy(${DOC_DIR}/examples/ruby.vue examples/ruby.vue)
+  expect_copy(${DOC_DIR}/examples/ruby.tpl examples/ruby.tpl)
+endif()
+if(WINDOWS_DOCS)
+  expect_dos_copy(LICENSE.txt LICENSE)
+  # The manual page as plain DOS text: a NAME heading, no backspace (no overstrikes left),
+  # and every line feed after a CR, which a plain read drops, so the line ends are checked
+  # on the bytes, written " xx" each so that a match falls on whole bytes.
+  expect_installed(README.txt)
+  file(READ ${prefix}/README.txt readme)
+  file(READ ${prefix}/README.txt bytes HEX)
+  string(REGEX REPLACE "(..)" " \\1" bytes "${bytes}")
+  string(REPLACE " 0d 0a" "" bare_line_feeds "${bytes}")
+  string(ASCII 8 backspace)
+  if(NOT readme MATCHES "(^|\n)NAME\n" OR readme MATCHES "${backspace}"
+     OR bare_line_feeds MATCHES " 0a")
+    fail("README.txt is not the manual page as plain DOS text:\n${readme}")
   endif()
-endforeach()
+endif()
 
 execute_process(COMMAND ${EMULATOR} ${prefix}/${PROGRAM}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output)

@@ -1,17 +1,16 @@
 # Tests beside the unit tests: the program as installed, its manual page, and its batch
 # files run in real batch interpreters.
 
-# Installs into a fresh prefix and runs the installed program.
+# Installs into a fresh prefix, checks the installed files and runs the installed program.
 if(WIN32)
-  set(installed_program kelvor.exe)
-  set(installed_doc README.txt)
+  set(installed_files -DPROGRAM=kelvor.exe -DWINDOWS_DOCS=ON)
 else()
-  set(installed_program ${CMAKE_INSTALL_BINDIR}/kelvor)
-  set(installed_doc ${CMAKE_INSTALL_MANDIR}/man1/kelvor.1)
+  set(installed_files -DPROGRAM=${CMAKE_INSTALL_BINDIR}/kelvor
+      -DMAN_PAGE=${CMAKE_INSTALL_MANDIR}/man1/kelvor.1.gz -DDOC_DIR=${CMAKE_INSTALL_DOCDIR})
 endif()
 add_test(NAME install
-  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPROGRAM=${installed_program}
-          -DDOC=${installed_doc} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          ${installed_files} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
           -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 set_tests_properties(install PROPERTIES TIMEOUT 120)
 

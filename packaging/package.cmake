@@ -1,13 +1,14 @@
-# Packages made by cpack: a Debian package on Linux, a zip of kelvor.exe and its readme
-# for Windows.
+# Packages made by cpack: a Debian package on Linux, a zip of kelvor.exe, its readme and
+# the licence for Windows.
 set(CPACK_PACKAGE_NAME kelvor)
 set(CPACK_PACKAGE_VENDOR "The kelvor developers")
 set(CPACK_PACKAGE_CONTACT "The kelvor developers <kelvor@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The lines of the Debian package's long description hold at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Given a scene name, kelvor reads a 3ds animation (.vue) for its first and last frame and\n"
-    "writes a DOS batch file holding one copy of a template per frame, with the scene name\n"
-    "and the zero-padded frame number filled in.")
+    "Given a scene name, kelvor reads a 3ds animation (.vue) for its first and last\n"
+    "frame and writes a DOS batch file holding one copy of a template per frame,\n"
+    "with the scene name and the zero-padded frame number filled in.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
 
