@@ -14,19 +14,26 @@
 
 namespace {
 
+/// `path` in one spelling: '/' between its parts, no "." parts ("a\\b" is "a/b" on Windows).
+std::string normal(const std::filesystem::path& path) {
+  const std::u8string name = path.lexically_normal().generic_u8string();
+  return {name.begin(), name.end()};
+}
+
+std::filesystem::path u8_path(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+
 /// Every name under `dir`, links not followed.
 std::set<std::string> names_in(const TempDir& dir) {
   std::set<std::string> names;
-  const std::filesystem::path top(std::u8string(dir.path().begin(), dir.path().end()));
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
-    const std::u8string name = entry.path().lexically_relative(top).generic_u8string();
-    names.emplace(name.begin(), name.end());
-  }
+  const std::filesystem::path top = u8_path(dir.path());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top))
+    names.insert(normal(entry.path().lexically_relative(top)));
   return names;
 }
 
 bool listed(const ExpectedFiles& expected, const std::string& name) {
-  return std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return e.first == name; });
+  return std::any_of(expected.begin(), expected.end(),
+                     [&](const auto& e) { return normal(u8_path(e.first)) == normal(u8_path(name)); });
 }
 
 }  // namespace
