@@ -27,7 +27,8 @@ TemplatePart next_part(TextReader& template_text) {
 /// Makes `copy` from the template file when it reads the same every time and fits. False
 /// when the template is to be read for every frame, which also reports any failure.
 bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
-  if (file_kind(path) != FileKind::regular) return false;  // a device may read otherwise next time
+  // A device may read otherwise next time; a file larger than the copy is not worth a try.
+  if (file_kind(path) != FileKind::regular || file_size(path) > sizeof copy.text) return false;
   TextReader template_text;
   if (!open_text_reader(template_text, path)) return false;
   const bool fits = prepare_template_copy(template_text, texts, copy);
@@ -83,12 +84,12 @@ Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
   Expanded done;
   while (done.read < text.size()) {
     const std::string_view rest(text.data() + done.read, text.size() - done.read);
-    std::size_t marker = 0;
-    while (marker < rest.size() && rest[marker] != '$' && rest[marker] != '#') ++marker;
-    const Copied run = copy_dos_text({rest.data(), marker}, room.subspan(done.written));
+    const Copied run = copy_dos_text(rest, room.subspan(done.written),
+                                     [](char c) { return c == '$' || c == '#'; });
     done.read += run.read;
     done.written += run.written;
-    if (run.read < marker || marker == rest.size()) break;
+    const std::size_t marker = run.read;
+    if (marker == rest.size() || (rest[marker] != '$' && rest[marker] != '#')) break;  // room is out
 
     const bool frame = rest[marker] == '#';
     const int next = marker + 1 < rest.size() ? static_cast<unsigned char>(rest[marker + 1]) : after;

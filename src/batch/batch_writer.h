@@ -11,9 +11,9 @@
 
 /// Creates the batch file named by `settings` and writes the template into it once for each
 /// frame from start_frame to end_frame, frame_step apart; expects
-/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file and
-/// whose expansion fits a TemplateCopy is read once; any other is read again for each
-/// frame. Ends the process when a file cannot be opened, read or written; the batch file
+/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file of
+/// at most TEMPLATE_COPY_SIZE bytes, whose expansion fits a TemplateCopy, is read once; any
+/// other is read again for each frame. Ends the process when a file cannot be opened, read or written; the batch file
 /// then keeps the copies written before.
 void write_batch_file(const RunSettings& settings);
 

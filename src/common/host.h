@@ -29,6 +29,9 @@ enum class FileKind { missing, regular, folder, pipe, socket, other };
 /// The kind of file `path` names, links followed; `missing` when it names none.
 FileKind file_kind(const char* path);
 
+/// The size in bytes of the file `path` names, links followed; 0 when it names none.
+std::uintmax_t file_size(const char* path);
+
 /// True when both names exist and name the same file, under any spelling and through any
 /// symbolic or hard link.
 bool same_file(const char* a, const char* b);

@@ -18,6 +18,11 @@ FileKind file_kind(const char* path) {
   return FileKind::other;
 }
 
+std::uintmax_t file_size(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 ? static_cast<std::uintmax_t>(status.st_size) : 0;
+}
+
 bool same_file(const char* a, const char* b) {
   struct stat first, second;
   return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&

@@ -80,6 +80,13 @@ FileKind file_kind(const char* path) {
   return FileKind::regular;
 }
 
+std::uintmax_t file_size(const char* path) {
+  wchar_t wide[WIDE_TEXT_SIZE];
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(widen(path, wide), GetFileExInfoStandard, &data)) return 0;
+  return static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
 bool same_file(const char* a, const char* b) {
   BY_HANDLE_FILE_INFORMATION first, second;
   return identify(a, first) && identify(b, second) &&

@@ -115,14 +115,3 @@ bool close_text_writer(TextWriter& writer) {
   writer.file = nullptr;
   return closed && !writer.failed;
 }
-
-Copied copy_dos_text(std::string_view text, std::span<char> room) {
-  Copied done;
-  for (; done.read < text.size(); ++done.read) {
-    const char c = text[done.read];
-    if (room.size() - done.written < (c == '\n' ? 2u : 1u)) break;
-    if (c == '\n') room[done.written++] = '\r';
-    room[done.written++] = c;
-  }
-  return done;
-}

@@ -68,5 +68,17 @@ struct Copied {
 };
 
 /// Copies `text` into `room` as DOS text, every LF as CR LF, as far as the room goes (a
-/// LF only with its CR).
-Copied copy_dos_text(std::string_view text, std::span<char> room);
+/// LF only with its CR) and up to the first byte that `stop_before` accepts, if any.
+/// Inline, so that the expansion copies and looks for its markers in one pass.
+template <typename StopBefore = bool (*)(char)>
+inline Copied copy_dos_text(std::string_view text, std::span<char> room,
+                            StopBefore stop_before = [](char) { return false; }) {
+  Copied done;
+  for (; done.read < text.size(); ++done.read) {
+    const char c = text[done.read];
+    if (stop_before(c) || room.size() - done.written < (c == '\n' ? 2u : 1u)) break;
+    if (c == '\n') room[done.written++] = '\r';
+    room[done.written++] = c;
+  }
+  return done;
+}
