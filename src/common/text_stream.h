@@ -6,6 +6,7 @@
 // buffered and says how much it used, or fills the room given and says how much.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <span>
@@ -74,11 +75,19 @@ template <typename StopBefore = bool (*)(char)>
 inline Copied copy_dos_text(std::string_view text, std::span<char> room,
                             StopBefore stop_before = [](char) { return false; }) {
   Copied done;
-  for (; done.read < text.size(); ++done.read) {
-    const char c = text[done.read];
-    if (stop_before(c) || room.size() - done.written < (c == '\n' ? 2u : 1u)) break;
-    if (c == '\n') room[done.written++] = '\r';
-    room[done.written++] = c;
+  while (done.read < text.size()) {
+    // As many bytes as fit even if each is a LF: no room to check for them one by one.
+    const std::size_t sure = std::min(text.size() - done.read, (room.size() - done.written) / 2);
+    if (sure == 0) break;
+    for (const std::size_t end = done.read + sure; done.read < end; ++done.read) {
+      const char c = text[done.read];
+      if (stop_before(c)) return done;
+      if (c == '\n') room[done.written++] = '\r';
+      room[done.written++] = c;
+    }
   }
+  if (done.read < text.size() && text[done.read] != '\n' && !stop_before(text[done.read]) &&
+      done.written < room.size())
+    room[done.written++] = text[done.read++];  // the last byte of room
   return done;
 }

@@ -142,12 +142,28 @@ TEST(CopyDosText, WritesEveryLineFeedAsCrLfAsFarAsTheRoomGoes) {
       {"a\nb", 3, "a\r\n", 2},
       {"\n\n", 3, "\r\n", 1},
       {"a\r\n", 8, "a\r\r\n", 3},  // a CR is an ordinary byte on the way out
+      {"abcde", 3, "abc", 3},       // the last byte of room is used
+      {"a\nb\nc", 5, "a\r\nb", 3},  // but not for half a line end
+      {"ab$cd", 9, "ab$cd", 5},     // no stop asked for
   };
   for (const auto& c : cases) {
     std::string room(c.room, '?');
     const Copied done = copy_dos_text(c.text, room);
-    EXPECT_EQ(room.substr(0, done.written), c.bytes) << testing::PrintToString(c.text);
-    EXPECT_EQ(done.read, c.read) << testing::PrintToString(c.text);
+    EXPECT_EQ(room.substr(0, done.written), c.bytes) << testing::PrintToString(c.text) << c.room;
+    EXPECT_EQ(done.read, c.read) << testing::PrintToString(c.text) << c.room;
+  }
+}
+
+TEST(CopyDosText, StopsBeforeTheFirstByteAsked) {
+  const auto dollar = [](char c) { return c == '$'; };
+  const struct {
+    std::string text;
+    std::size_t room;
+    std::size_t read;
+  } cases[] = {{"ab$cd", 9, 2}, {"$", 4, 0}, {"a$", 2, 1}, {"a$", 3, 1}, {"ab", 2, 2}, {"a\n$", 4, 2}};
+  for (const auto& c : cases) {
+    std::string room(c.room, '?');
+    EXPECT_EQ(copy_dos_text(c.text, room, dollar).read, c.read) << c.text << " in " << c.room;
   }
 }
 
