@@ -62,6 +62,9 @@ TEST(EndToEnd, CommandLine) {
       {"two file names", {}, {"ruby", "opal"}, 1, "\nToo many file names specified.\n", {}},
       {"no file name", {}, {"-s0", "-e3"}, 1, "\nNo file name specified\n", {}},
       {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
+      {"a folder without a name", {}, {"ab/"}, 1, "\nNo file name specified\n", {{"ab/.bat", ABSENT}}},
+      {"a folder and a name cut to nothing", {{"dir/", ""}}, {"dir/.ruby", "-s0", "-e0"}, 1,
+       "\nNo file name specified\n", {{"dir/.bat", ABSENT}}},
       {"scene name too long", {}, {std::string(80, 'r') + ".vue"}, 1, too_long(std::string(80, 'r') + ".vue"), {}},
       {"animation name too long, shown cut", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1,
        too_long(std::string(100, 'a') + "..."), {}},
@@ -258,6 +261,31 @@ TEST(EndToEnd, DriveAndFolderInTheName) {
         }()}}};
   check_case(path_aware);
 }
+
+#ifndef _WIN32
+// Names are bytes here and reach the batch file as they are; when they are UTF-8, no
+// character is ever cut in half, in the batch file or in a message.
+TEST(EndToEnd, WholeCharactersOfUtf8Names) {
+  const std::string vue = "frame 7\nframe 100\n";
+  const Case cases[] = {
+      {"$# keeps whole UTF-8 characters", {{"éééé.vue", vue}, {"éééé.tpl", "[$#]\n"}},
+       {"éééé", "-p93"}, 0, "Generating frames 7 through 100 (every 93 frames)\nOutput to: éééé.bat\n",
+       {{"éééé.bat", "[\xc3\xa9\xc3\xa9" "007]\r\n[\xc3\xa9\xc3\xa9" "100]\r\n"}}},
+      {"and a four-byte one", {{"a\xf0\x9d\x92\x9c.vue", vue}, {"a\xf0\x9d\x92\x9c.tpl", "$#"}},
+       {"a\xf0\x9d\x92\x9c", "-e10"}, 0, "Generating frames 7 through 10\nOutput to: a\xf0\x9d\x92\x9c.bat\n",
+       {{"a\xf0\x9d\x92\x9c.bat", "a\xf0\x9d\x92\x9c" "07a\xf0\x9d\x92\x9c" "08a\xf0\x9d\x92\x9c" "09a\xf0\x9d\x92\x9c" "10"}}},
+      {"a name that is not UTF-8 is cut between bytes", {{"\xe9\xe9\xe9\xe9\xe9\xe9.tpl", "$#"}},
+       {"\xe9\xe9\xe9\xe9\xe9\xe9", "-s7", "-e100", "-p100"}, 0,
+       "Generating frames 7 through 100 (every 100 frames)\nOutput to: \xe9\xe9\xe9\xe9\xe9\xe9.bat\n",
+       {{"\xe9\xe9\xe9\xe9\xe9\xe9.bat", "\xe9\xe9\xe9\xe9\xe9" "007"}}},
+      {"an option letter is shown whole", {}, {"ruby", "-é5"}, 1, "\nInvalid option -é\n", {}},
+      {"or as the byte typed", {}, {"ruby", "-\xe9" "5"}, 1, "\nInvalid option -\xe9\n", {}},
+      {"a name too long is shown cut between characters", {}, {"ruby", "-a" + std::string(99, 'a') + "éb"}, 1,
+       too_long(std::string(99, 'a') + "..."), {}},
+  };
+  for (const auto& c : cases) check_case(c);
+}
+#endif
 
 TEST(EndToEnd, FileFailures) {
   const std::string vue = "frame 1\nframe 2\n";

@@ -30,6 +30,22 @@ const Files SCENE = {{"ruby.vue", VUE}, {"ruby.tpl", TPL}};
 const std::string RANGE = "Generating frames 0 through 2\n";
 
 #ifndef _WIN32
+/// Files this process and its children write are cut at `bytes` while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    const rlimit limit{bytes, old_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+};
+
 std::function<void(const TempDir&)> link_to(std::string target, std::string name) {
   return [=](const TempDir& dir) { ASSERT_EQ(symlink(target.c_str(), dir.file(name).c_str()), 0); };
 }
@@ -84,10 +100,19 @@ TEST(Faults, TemplateThatIsNotAFile) {
          ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
          ASSERT_EQ(symlink("pipe", dir.file("ruby.tpl").c_str()), 0);
        }},
-      {"the null device", {{"ruby.vue", VUE}}, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n",
-       {{"ruby.bat", ""}}, link_to("/dev/null", "ruby.tpl")},
+      // A device gives no same text every time: /dev/zero would fill the disk.
+      {"a link to a device that never ends", {{"ruby.vue", VUE}, {"ruby.bat", "kept\r\n"}}, {"ruby"}, 1,
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a device)\n", {},
+       link_to("/dev/zero", "ruby.tpl")},
+      {"the null device", {{"ruby.vue", VUE}}, {"ruby"}, 1,
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a device)\n", {{"ruby.bat", ABSENT}},
+       link_to("/dev/null", "ruby.tpl")},
 #endif
   };
+#ifndef _WIN32
+  // Were a device taken, the batch file would grow until this limit ends the run.
+  const FileSizeLimit limit(1024 * 1024);
+#endif
   for (const auto& f : faults) check_case(f);
 }
 

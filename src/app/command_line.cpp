@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/file_names.h"
 #include "common/host.h"
 #include "common/messages.h"
 #include "common/parse_int16.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -29,10 +31,13 @@ constexpr std::size_t SHOWN_NAME_LIMIT = 100;
 /// have been: `name` with `extension`, if any, or the start of a very long `name`.
 [[noreturn]] void fail_with_long_name(std::string_view name, const char* extension) {
   if (count_name_characters(name) > SHOWN_NAME_LIMIT) {
-    std::size_t cut = 0;  // the bytes of the first SHOWN_NAME_LIMIT characters
-    for (std::size_t shown = 0; cut < name.size(); ++cut) {
-      shown += count_name_characters({name.data() + cut, 1});
+    const bool utf8 = is_utf8(name);
+    std::size_t cut = 0;  // the bytes of the whole characters that fit SHOWN_NAME_LIMIT
+    for (std::size_t shown = 0; cut < name.size();) {
+      const std::size_t size = utf8 ? utf8_character_size(name[cut]) : 1;
+      shown += count_name_characters(name.substr(cut, size));
       if (shown > SHOWN_NAME_LIMIT) break;
+      cut += size;
     }
     fail_with_message("\nFile name too long (at most 79 characters): '%.*s...'\n",
                       static_cast<int>(cut), name.data());
@@ -67,15 +72,23 @@ void read_option(const char* arg, RunSettings& settings) {
       read_option_number(value, settings.frame_step);
       if (settings.frame_step < 1) settings.frame_step = 1;
       break;
-    default:
-      fail_with_message("\nInvalid option -%c\n", arg[1]);
+    default: {
+      // The letter as typed: a whole character, or the NUL after a lone '-' or '/'.
+      const std::string_view option(arg);
+      const std::size_t letter = option.size() > 1 ? text_character_size(option, 1) : 1;
+      fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1), arg + 2);
+    }
   }
 }
 
+/// Takes the scene name. One whose last part is empty once its extension is removed
+/// (".ruby", "dir/", "C:") gives no base name, as if it had not been given.
 void read_file_name(const char* arg, RunSettings& settings) {
   if (settings.base_name[0] != '\0') fail_with_message("\nToo many file names specified.\n");
   copy_name(settings.base_name, arg);
   set_extension(settings.base_name, "", true);
+  if (settings.base_name[find_last_part(settings.base_name, text_character_size)] == '\0')
+    settings.base_name[0] = '\0';
 }
 
 /// Gives every file name left empty the base name, then every name without an
@@ -99,9 +112,12 @@ void complete_file_names(RunSettings& settings) {
 
 }  // namespace
 
-void parse_command_line(int argc, char* argv[], RunSettings& settings) {
+void print_banner() {
   print_message("\n\nVELKARO Animation Utility\n");
   print_message("\n");
+}
+
+void parse_command_line(int argc, char* argv[], RunSettings& settings) {
   if (argc < 2) fail_with_usage();
 
   settings = RunSettings{};
@@ -118,10 +134,7 @@ void parse_command_line(int argc, char* argv[], RunSettings& settings) {
 }
 
 void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool force) {
-  const char* final_component = name;
-  for (const char* p = name; *p != '\0'; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') final_component = p + 1;
-  const char* dot = std::strchr(final_component, '.');
+  const char* dot = std::strchr(name + find_last_part(name, text_character_size), '.');
   if (dot != nullptr && !force) return;
 
   const std::size_t at = dot != nullptr ? static_cast<std::size_t>(dot - name) : std::strlen(name);

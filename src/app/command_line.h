@@ -4,14 +4,17 @@
 
 #include "common/run_settings.h"
 
-/// Prints the banner, then fills `settings` from the arguments after argv[0]. Returns only
+/// Prints the banner, which every run begins with.
+void print_banner();
+
+/// Fills `settings` from the arguments after argv[0]. Returns only
 /// when `settings` holds a base name, in the batch file's code page, and all three file
 /// names; every failure (no arguments, an invalid option, a missing, second or too long
 /// file name, a scene name that code page cannot hold) ends the process.
 void parse_command_line(int argc, char* argv[], RunSettings& settings);
 
 /// Sets or removes the extension of the file name in `name`. The extension is the part
-/// of the final path component (after the last '\', '/' or ':') from its first '.' on.
+/// of the last part (see find_last_part) from its first '.' on.
 /// With `force` off a name that has an extension keeps it. Otherwise the extension
 /// becomes `extension` (given without its dot), or is removed, dot included, when
 /// `extension` is empty. Ends the process when the result would not fit in `name`.

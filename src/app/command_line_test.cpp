@@ -10,7 +10,7 @@
 namespace {
 
 /// Runs parse_command_line over `args` (the program's name is added in front) and checks
-/// that it printed the banner and nothing else.
+/// that it printed nothing.
 RunSettings parse(std::vector<std::string> args) {
   args.insert(args.begin(), "kelvor");
   std::vector<char*> argv;
@@ -19,7 +19,7 @@ RunSettings parse(std::vector<std::string> args) {
   RunSettings settings;
   testing::internal::CaptureStdout();
   parse_command_line(static_cast<int>(args.size()), argv.data(), settings);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), BANNER);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   return settings;
 }
 
@@ -65,6 +65,7 @@ TEST(SetExtension, ActsOnTheFinalPathComponentOnly) {
       {"a.b/c.d\\e", "vue", false, "a.b/c.d\\e.vue"},
       {"c:ruby.x", "vue", true, "c:ruby.vue"},
       {"dir/", "vue", false, "dir/.vue"},
+      {"a.b/", "", true, "a.b/"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(apply_extension(c.name, c.extension, c.force), c.expected)
@@ -109,6 +110,7 @@ TEST(ParseCommandLine, DerivesNamesAndReadsOptions) {
        "c:\\my.dir\\ruby.bat", -1, -1, 1},
       {{"ruby", "-o..\\out\\ruby"}, "ruby", "ruby.vue", "ruby.tpl", "..\\out\\ruby.bat", -1, -1, 1},
       {{".ruby", "ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
+      {{"ab/", "dir/.ruby", "C:", "ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
       {{"", "ruby"}, "ruby", "ruby.vue", "ruby.tpl", "ruby.bat", -1, -1, 1},
   };
   for (const auto& c : cases) {
@@ -142,6 +144,10 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
       {"/"},
       {"ruby", "other"},
       {".ruby"},
+      {"ab/"},
+      {"dir/.ruby"},
+      {"C:"},
+      {"Z:\\"},
       {"-s0"},
       {std::string(80, 'r')},
       {std::string(76, 'r')},  // fits, but its .vue name does not

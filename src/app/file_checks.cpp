@@ -7,15 +7,20 @@
 
 namespace {
 
-/// Why the template cannot be read once per frame, or null when it can.
+/// Why the template cannot be read again for every frame, or null when it can: only a
+/// regular file gives the same text each time. A pipe gives its text once and then blocks
+/// until someone writes again; a device may never end (/dev/zero) or wait forever (a
+/// serial port).
 const char* unreadable_kind(const char* path) {
   switch (file_kind(path)) {
     case FileKind::folder: return "a folder";
-    // A pipe gives its text once and then blocks the next open until someone writes again.
+    case FileKind::device: return "a device";
     case FileKind::pipe: return "a pipe";
     case FileKind::socket: return "a socket";
-    default: return nullptr;
+    case FileKind::missing:  // left to the open that follows, which says so
+    case FileKind::regular: return nullptr;
   }
+  return nullptr;
 }
 
 /// True when `path` opens for reading.

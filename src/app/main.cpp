@@ -10,6 +10,7 @@
 #include "scan/frame_scan.h"
 
 int main(int argc, char* argv[]) {
+  print_banner();
   use_host_arguments(argc, argv);
   RunSettings settings;
   parse_command_line(argc, argv, settings);

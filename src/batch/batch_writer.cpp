@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/file_names.h"
 #include "common/host.h"
 #include "common/messages.h"
 
@@ -147,8 +148,13 @@ std::string_view format_frame(int frame, int digits, char (&text)[FRAME_TEXT_SIZ
 }
 
 std::string_view fit_name(std::string_view base_name, int frame_digits) {
-  const std::size_t separator = base_name.find_last_of("\\/:");
-  const std::size_t directory = separator == std::string_view::npos ? 0 : separator + 1;
+  const std::size_t last_part = find_last_part(base_name, batch_character_size);
   const auto room = static_cast<std::size_t>(std::max(DOS_NAME_LIMIT - frame_digits, 0));
-  return {base_name.data(), directory + std::min(base_name.size() - directory, room)};
+  std::size_t end = last_part;  // after the last whole character that fits
+  while (end < base_name.size()) {
+    const std::size_t next = end + batch_character_size(base_name, end);
+    if (next - last_part > room) break;
+    end = next;
+  }
+  return base_name.substr(0, end);
 }

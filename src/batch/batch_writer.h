@@ -19,7 +19,7 @@ void write_batch_file(const RunSettings& settings);
 
 // Exposed for the tests, the fuzz targets and the benchmarks.
 
-/// Characters a DOS file name has for the base name and the frame number together,
+/// Bytes a DOS file name has for the base name's last part and the frame number together,
 /// after a '$' that is directly followed by '#'.
 constexpr int DOS_NAME_LIMIT = 8;
 
@@ -88,6 +88,7 @@ int count_frame_digits(int end_frame);
 /// `frame` zero-padded to `digits` digits, written into `text`.
 std::string_view format_frame(int frame, int digits, char (&text)[FRAME_TEXT_SIZE]);
 
-/// `base_name` as written before a frame number: the directory part whole, the final
-/// component cut so that it and `frame_digits` digits fill at most DOS_NAME_LIMIT characters.
+/// `base_name` as written before a frame number: the folder part whole, then as many whole
+/// characters of the last part as fit with `frame_digits` digits in DOS_NAME_LIMIT bytes of
+/// the batch file (see batch_character_size in common/host.h).
 std::string_view fit_name(std::string_view base_name, int frame_digits);

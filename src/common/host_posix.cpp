@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "common/utf8.h"
+
 void use_host_arguments(int&, char**&) {}
 
 std::size_t count_name_characters(std::string_view name) { return name.size(); }
@@ -15,7 +17,7 @@ FileKind file_kind(const char* path) {
   if (S_ISDIR(status.st_mode)) return FileKind::folder;
   if (S_ISFIFO(status.st_mode)) return FileKind::pipe;
   if (S_ISSOCK(status.st_mode)) return FileKind::socket;
-  return FileKind::other;
+  return FileKind::device;  // a character or block device, the kinds left
 }
 
 std::uintmax_t file_size(const char* path) {
@@ -34,3 +36,7 @@ void write_standard_output(const char* text, std::size_t size) { std::fwrite(tex
 std::uint32_t to_batch_code_page(char (&)[NAME_BUFFER_SIZE]) { return 0; }
 
 unsigned batch_code_page() { return 0; }
+
+std::size_t batch_character_size(std::string_view name, std::size_t at) {
+  return text_character_size(name, at);  // the batch file gets the name's bytes
+}

@@ -4,6 +4,9 @@
 
 #include <shellapi.h>
 
+#include "common/messages.h"
+#include "common/utf8.h"
+
 namespace {
 
 /// UTF-16 units of the longest command line and the longest path Windows takes.
@@ -16,13 +19,23 @@ const wchar_t* widen(const char* text, wchar_t (&wide)[WIDE_TEXT_SIZE]) {
   return wide;
 }
 
+/// A handle on the file `path` names, only to tell what it is, or INVALID_HANDLE_VALUE.
+/// Opening for no access, with backup semantics, works for folders, devices and files in
+/// use; a console opens only for reading.
+HANDLE open_to_identify(const char* path) {
+  wchar_t wide[WIDE_TEXT_SIZE];
+  widen(path, wide);
+  for (const DWORD access : {DWORD{0}, DWORD{GENERIC_READ}}) {
+    const HANDLE file = CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 /// The volume and file index that tell a file apart, or false when `path` names none.
 bool identify(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
-  wchar_t wide[WIDE_TEXT_SIZE];
-  // Opening for no access, with backup semantics, works for folders and files in use.
-  const HANDLE file = CreateFileW(widen(path, wide), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = open_to_identify(path);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool known = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
@@ -34,6 +47,18 @@ std::uint32_t code_point(const wchar_t* text, int size) {
   if (size > 1 && IS_HIGH_SURROGATE(text[0]) && IS_LOW_SURROGATE(text[1]))
     return 0x10000 + ((static_cast<std::uint32_t>(text[0]) - 0xD800) << 10) + (text[1] - 0xDC00u);
   return text[0];
+}
+
+/// The first surrogate in `text` that stands without its pair, or 0. Converted, it would
+/// become U+FFFD and name another file than the one given.
+unsigned lone_surrogate(const wchar_t* text) {
+  for (; *text != L'\0'; ++text) {
+    if (IS_HIGH_SURROGATE(text[0]) && IS_LOW_SURROGATE(text[1]))
+      ++text;
+    else if (IS_HIGH_SURROGATE(text[0]) || IS_LOW_SURROGATE(text[0]))
+      return text[0];
+  }
+  return 0;
 }
 
 }  // namespace
@@ -48,6 +73,8 @@ void use_host_arguments(int& argc, char**& argv) {
   if (wide == nullptr || count >= WIDE_TEXT_SIZE / 2) return;
   int used = 0;
   for (int i = 0; i < count; ++i) {
+    if (const unsigned lone = lone_surrogate(wide[i]); lone != 0 && i > 0)
+      fail_with_message("\nArgument %d is not valid Unicode: U+%04X stands without its pair\n", i, lone);
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text + used,
                                          static_cast<int>(sizeof text) - used, nullptr, nullptr);
     if (size == 0) return;
@@ -72,12 +99,22 @@ std::FILE* open_file(const char* path, const char* mode) {
 }
 
 FileKind file_kind(const char* path) {
-  wchar_t wide[WIDE_TEXT_SIZE];
-  const DWORD attributes = GetFileAttributesW(widen(path, wide));
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::missing;
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::folder;
-  if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::other;
-  return FileKind::regular;
+  // A device's attributes may say it is a file (AUX, NUL); the handle's type does not lie.
+  const HANDLE file = open_to_identify(path);
+  if (file == INVALID_HANDLE_VALUE) return FileKind::missing;
+  BY_HANDLE_FILE_INFORMATION info;
+  FileKind kind = FileKind::device;
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+      kind = GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                 ? FileKind::folder
+                 : FileKind::regular;
+      break;
+    case FILE_TYPE_PIPE: kind = FileKind::pipe; break;
+    default: break;
+  }
+  CloseHandle(file);
+  return kind;
 }
 
 std::uintmax_t file_size(const char* path) {
@@ -96,10 +133,20 @@ bool same_file(const char* a, const char* b) {
 
 void write_standard_output(const char* text, std::size_t size) {
   static wchar_t wide[WIDE_TEXT_SIZE];
-  static char console[2 * WIDE_TEXT_SIZE];  // a unit takes at most 2 bytes in any OEM code page
+  static char oem[2 * WIDE_TEXT_SIZE];  // a unit takes at most 2 bytes in any OEM code page
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size), wide, WIDE_TEXT_SIZE);
-  const int bytes = WideCharToMultiByte(CP_OEMCP, 0, wide, units, console, sizeof console, nullptr, nullptr);
-  std::fwrite(console, 1, static_cast<std::size_t>(bytes), stdout);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(output, &mode)) {
+    WriteConsoleW(output, wide, static_cast<DWORD>(units), &written, nullptr);
+    return;
+  }
+  // Without best fit a character the code page lacks becomes '?': 437 would write U+266A
+  // as 0x0D, a carriage return, and 850 'ā' as 'a'.
+  const int bytes = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, units, oem, sizeof oem,
+                                        nullptr, nullptr);
+  std::fwrite(oem, 1, static_cast<std::size_t>(bytes), stdout);
 }
 
 std::uint32_t to_batch_code_page(char (&name)[NAME_BUFFER_SIZE]) {
@@ -126,3 +173,9 @@ std::uint32_t to_batch_code_page(char (&name)[NAME_BUFFER_SIZE]) {
 }
 
 unsigned batch_code_page() { return GetOEMCP(); }
+
+std::size_t batch_character_size(std::string_view name, std::size_t at) {
+  if (GetOEMCP() == CP_UTF8) return utf8_character_size(name[at]);  // the name is held so
+  const bool pair = IsDBCSLeadByteEx(CP_OEMCP, static_cast<BYTE>(name[at])) && at + 1 < name.size();
+  return pair ? 2 : 1;
+}
