@@ -17,6 +17,7 @@
 #include <string>
 
 #include "batch/batch_writer.h"
+#include "common/utf8.h"
 #include "fuzz_support.h"
 #include "run_ended.h"
 
@@ -26,14 +27,20 @@ constexpr std::size_t HEADER_SIZE = 5;
 constexpr std::size_t READER_BLOCK = 65536;
 
 /// The base name fitted before a frame number of `digits` digits: the folder part whole,
-/// then at most 8 - digits characters of the last component.
+/// then the whole characters of the last component that fit in 8 - digits bytes; a
+/// character is a UTF-8 sequence when the name is UTF-8, a byte otherwise.
 std::string model_fitted_name(const std::string& name, std::size_t digits) {
+  const bool utf8 = is_utf8(name);
   std::size_t component = 0;
   for (std::size_t i = 0; i < name.size(); ++i)
     if (name[i] == '\\' || name[i] == '/' || name[i] == ':') component = i + 1;
   std::string fitted = name.substr(0, component);
-  for (std::size_t i = component; i < name.size() && fitted.size() - component + digits < 8; ++i)
-    fitted.push_back(name[i]);
+  for (std::size_t i = component; i < name.size();) {
+    const std::size_t size = utf8 ? utf8_character_size(name[i]) : 1;
+    if (fitted.size() - component + size + digits > 8) break;
+    fitted.append(name, i, size);
+    i += size;
+  }
   return fitted;
 }
 
@@ -54,7 +61,7 @@ std::string model_batch(const std::string& raw_template, const std::string& name
         expanded += number;
       } else if (text[i] == '$') {
         const bool before_number = i + 1 < text.size() && text[i + 1] == '#';
-        expanded += before_number && name.size() + digits > 8 ? model_fitted_name(name, digits) : name;
+        expanded += before_number ? model_fitted_name(name, digits) : name;
       } else {
         expanded.push_back(text[i]);
       }

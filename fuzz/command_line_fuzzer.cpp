@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* base = final_component(settings.base_name);
   if (base == nullptr) finding("a base name without its terminator");
   if (settings.base_name[0] == '\0') finding("an empty base name accepted");
+  if (*base == '\0') finding("a base name whose last part is empty accepted");
   if (std::strchr(base, '.') != nullptr) finding("a base name that kept its extension");
   if (std::strlen(settings.base_name) > NAME_LIMIT) finding("a base name longer than 79 characters");
   check_file_name(settings.animation_path);
