@@ -14,6 +14,15 @@ void print_message(const char* format, ...) {
   va_end(args);
 }
 
+// A warning goes to standard output too, which the targets silence: on standard error it
+// would bury the fuzzer's own report.
+void print_warning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
+
 void fail_with_message(const char* format, ...) {
   char message[1024];
   va_list args;

@@ -38,6 +38,10 @@ std::string too_long(const std::string& name) {
   return "\nFile name too long (at most 79 characters): '" + name + "'\n";
 }
 
+/// The warning for copies of ruby.tpl that run into each other.
+const std::string RUN_ON =
+    "Warning: template file 'ruby.tpl' does not end with a line feed, so each copy runs into the next\n";
+
 // An animation as 3ds writes it, frames 0 to 10.
 const std::string RUBY_VUE = [] {
   std::string vue = "\r\n";
@@ -178,6 +182,7 @@ TEST(EndToEnd, FrameRange) {
 
 TEST(EndToEnd, BatchFile) {
   const std::string vue = "frame 0\nframe 10\n";
+  const std::string beyond_copy(TEMPLATE_COPY_SIZE + 1, 'x');  // a template file larger than the copy
   const Case cases[] = {
       {"markers, DOS line ends",
        {{"longname.vue", vue}, {"longname.tpl", "render $.vue #\r\ncopy $#.tga f:\\$#.tga\r\n"}},
@@ -190,9 +195,18 @@ TEST(EndToEnd, BatchFile) {
       {"line feeds become CR LF", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\n"}}, {"ruby", "-e1"}, 0,
        "Generating frames 0 through 1\nOutput to: ruby.bat\n",
        {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
-      {"copies run on without a final line feed", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}},
+      {"copies run on without a final line feed, with a warning", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}},
        {"ruby", "-s1", "-e3"}, 0, "Generating frames 1 through 3\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "x1x2x3"}}},
+       {{"ruby.bat", "x1x2x3"}}, {}, RUN_ON},
+      {"no warning for a single copy", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}}, {"ruby", "-s1", "-e1"}, 0,
+       "Generating frames 1 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "x1"}}, {}, ""},
+      {"nor when the step leaves one", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}}, {"ruby", "-s1", "-e3", "-p3"}, 0,
+       "Generating frames 1 through 3 (every 3 frames)\nOutput to: ruby.bat\n", {{"ruby.bat", "x1"}}, {}, ""},
+      {"a CR LF end is a line feed", {{"ruby.vue", vue}, {"ruby.tpl", "x#\r\n\x1a"}}, {"ruby", "-s1", "-e2"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "x1\r\nx2\r\n"}}, {}, ""},
+      {"a line feed before 0x1A ends the text", {{"ruby.vue", vue}, {"ruby.tpl", "x\n#\x1a\n"}},
+       {"ruby", "-s1", "-e2"}, 0, "Generating frames 1 through 2\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "x\r\n1x\r\n2"}}, {}, RUN_ON},
       {"empty template", {{"ruby.vue", vue}, {"ruby.tpl", ""}}, {"ruby"}, 0,
        "Generating frames 0 through 10\nOutput to: ruby.bat\n", {{"ruby.bat", ""}}},
       {"NUL and 0xFF copied, 0x1A ends each copy",
@@ -200,10 +214,15 @@ TEST(EndToEnd, BatchFile) {
        "Generating frames 9 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", "a\0\xff" "09\r\na\0\xff" "10\r\n"s}}},
       {"a template too big to prepare is read for every frame",
-       {{"ruby.vue", vue}, {"ruby.tpl", std::string(1100000, 'x') + "$#\n"}}, {"ruby", "-s9"}, 0,
+       {{"ruby.vue", vue}, {"ruby.tpl", beyond_copy + "$#\n"}}, {"ruby", "-s9"}, 0,
        "Generating frames 9 through 10\nOutput to: ruby.bat\n",
-       {{"ruby.bat", std::string(1100000, 'x') + "ruby09\r\n" + std::string(1100000, 'x') +
+       {{"ruby.bat", beyond_copy + "ruby09\r\n" + beyond_copy +
                          "ruby10\r\n"}}},
+      {"and warned of when it runs on",
+       {{"ruby.vue", vue}, {"ruby.tpl", beyond_copy + "$#"}}, {"ruby", "-s9"}, 0,
+       "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", beyond_copy + "ruby09" + beyond_copy + "ruby10"}}, {},
+       RUN_ON},
       {"so is one with too many frame numbers",
        {{"ruby.vue", vue}, {"ruby.tpl", [] {
            std::string t;

@@ -48,6 +48,9 @@ void check_case(const Case& c) {
   const Outcome run = run_kelvor(dir.path(), c.args);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.output));
+  if (c.errors) {
+    EXPECT_EQ(run.errors, host_line_ends(*c.errors));
+  }
   for (const auto& [name, bytes] : c.files) {
     if (name.back() == '/' || listed(c.expected, name)) continue;
 #ifndef _WIN32

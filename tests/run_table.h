@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Case {
   // not listed here must keep its bytes, and no other file may appear.
   ExpectedFiles expected;
   std::function<void(const TempDir&)> prepare = {};  // links, pipes: what files cannot say
+  // Standard error, with LF line ends, when the case is about a warning: the text, or
+  // nothing; not looked at when not given.
+  std::optional<std::string> errors = std::nullopt;
 };
 
 /// Runs `c` in a fresh folder and checks, as test expectations, all that it says.

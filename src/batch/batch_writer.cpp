@@ -36,19 +36,31 @@ bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, Template
   return close_text_reader(template_text) && fits;
 }
 
-/// One frame's copy of the template, read from its file.
-void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
-                              TextWriter& batch) {
+/// One frame's copy of the template, read from its file. Returns the template text's last
+/// byte, or EOF when it had none.
+int write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
+                             TextWriter& batch) {
   TextReader template_text;
   if (!open_text_reader(template_text, settings.template_path)) {
     close_text_writer(batch);
     fail_with_message("Unable to open template file '%s'\n", settings.template_path);
   }
-  expand_template(template_text, batch, texts);
+  const int last_byte = expand_template(template_text, batch, texts);
   if (!close_text_reader(template_text)) {
     close_text_writer(batch);
     fail_with_message("\nUnable to read template file '%s'\n", settings.template_path);
   }
+  return last_byte;
+}
+
+/// The copies of a template whose text does not end with a line feed run into each other,
+/// which may be meant ("$#.tga+" makes one long copy command) but mostly is not: a label
+/// then takes the start of the next copy's first line. Says so when it happened.
+void warn_of_copies_run_on(const RunSettings& settings, int last_byte) {
+  const bool copies = settings.end_frame - settings.start_frame >= settings.frame_step;
+  if (copies && last_byte != EOF && last_byte != '\n')
+    print_warning("Warning: template file '%s' does not end with a line feed, so each copy runs "
+                  "into the next\n", settings.template_path);
 }
 
 TemplateCopy template_copy;
@@ -68,16 +80,18 @@ void write_batch_file(const RunSettings& settings) {
   texts.fitted_name = fit_name(texts.name, digits);
   texts.frame = format_frame(settings.start_frame, digits, frame_text);
   const bool prepared = prepare_copy_from_file(settings.template_path, texts, template_copy);
+  int last_byte = prepared ? template_copy.last_byte : EOF;
   // The frame counts in int: near 32767 the step may carry it past any 16-bit value.
   for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
     texts.frame = format_frame(frame, digits, frame_text);
     if (prepared)
       write_copy_for_frame(template_copy, texts.frame, batch);
     else
-      write_template_from_file(settings, texts, batch);
+      last_byte = write_template_from_file(settings, texts, batch);
   }
   if (!close_text_writer(batch))
     fail_with_message("\nUnable to write output file '%s'\n", settings.output_path);
+  warn_of_copies_run_on(settings, last_byte);
 }
 
 Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
@@ -105,24 +119,29 @@ Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
   return done;
 }
 
-void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
+int expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
+  int last_byte = EOF;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
     const Expanded done =
         expand_text(part.text, part.after, texts, text_room(batch, LONGEST_MARKER_TEXT), nullptr);
+    if (done.read > 0) last_byte = static_cast<unsigned char>(part.text[done.read - 1]);
     use_text(template_text, done.read);
     commit_text(batch, done.written);
   }
+  return last_byte;
 }
 
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
   copy.size = 0;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
+  copy.last_byte = EOF;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
     const Expanded done = expand_text(part.text, part.after, texts,
                                       std::span(copy.text).subspan(copy.size), &copy.frames);
     copy.size += done.written;
     if (done.read < part.text.size()) return false;
+    copy.last_byte = static_cast<unsigned char>(part.text.back());
     use_text(template_text, done.read);
   }
   return true;

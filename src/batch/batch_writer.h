@@ -13,8 +13,9 @@
 /// frame from start_frame to end_frame, frame_step apart; expects
 /// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file of
 /// at most TEMPLATE_COPY_SIZE bytes, whose expansion fits a TemplateCopy, is read once; any
-/// other is read again for each frame. Ends the process when a file cannot be opened, read or written; the batch file
-/// then keeps the copies written before.
+/// other is read again for each frame. Ends the process when a file cannot be opened, read
+/// or written; the batch file then keeps the copies written before. Warns on standard
+/// error when copies of a template without a final line feed run into each other.
 void write_batch_file(const RunSettings& settings);
 
 // Exposed for the tests, the fuzz targets and the benchmarks.
@@ -55,6 +56,7 @@ struct TemplateCopy {
   std::size_t size;
   FramePlaces frames;
   std::size_t frame_width;  // bytes at each place
+  int last_byte;            // of the template's text, EOF when it has none
 };
 
 /// How much of a template text an expansion took, and how many bytes it wrote.
@@ -73,7 +75,8 @@ Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
                      std::span<char> room, FramePlaces* frames);
 
 /// Copies the rest of the template into `batch`, expanded with `texts`: one frame's copy.
-void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
+/// Returns the last byte of the template's text, or EOF when it had none.
+int expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
 
 /// Makes `copy` from the rest of the template, expanded with `texts`, whose frame text has
 /// the width of every frame number to come. False when the copy does not fit.

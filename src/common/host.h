@@ -39,10 +39,11 @@ std::uintmax_t file_size(const char* path);
 /// symbolic or hard link.
 bool same_file(const char* a, const char* b);
 
-/// Writes `size` bytes of `text` to standard output. On Windows a console gets the text
-/// itself, whatever its code page; a file or a pipe gets it in the OEM code page, with '?'
-/// for a character the code page lacks, never a look-alike or a control byte.
-void write_standard_output(const char* text, std::size_t size);
+/// Writes `size` bytes of `text` to `stream`, standard output or standard error. On Windows
+/// a console gets the text itself, whatever its code page; a file or a pipe gets it in the
+/// OEM code page, with '?' for a character the code page lacks, never a look-alike or a
+/// control byte.
+void write_standard_stream(std::FILE* stream, const char* text, std::size_t size);
 
 /// Rewrites `name` in the code page the batch file is read in: on Windows the OEM code
 /// page, elsewhere the same bytes. Returns 0, or, when the code page lacks a character of

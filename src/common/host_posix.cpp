@@ -31,7 +31,9 @@ bool same_file(const char* a, const char* b) {
          first.st_ino == second.st_ino;
 }
 
-void write_standard_output(const char* text, std::size_t size) { std::fwrite(text, 1, size, stdout); }
+void write_standard_stream(std::FILE* stream, const char* text, std::size_t size) {
+  std::fwrite(text, 1, size, stream);
+}
 
 std::uint32_t to_batch_code_page(char (&)[NAME_BUFFER_SIZE]) { return 0; }
 

@@ -131,11 +131,11 @@ bool same_file(const char* a, const char* b) {
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
-void write_standard_output(const char* text, std::size_t size) {
+void write_standard_stream(std::FILE* stream, const char* text, std::size_t size) {
   static wchar_t wide[WIDE_TEXT_SIZE];
   static char oem[2 * WIDE_TEXT_SIZE];  // a unit takes at most 2 bytes in any OEM code page
   const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size), wide, WIDE_TEXT_SIZE);
-  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE output = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   DWORD written = 0;
   if (GetConsoleMode(output, &mode)) {
@@ -146,7 +146,7 @@ void write_standard_output(const char* text, std::size_t size) {
   // as 0x0D, a carriage return, and 850 'ā' as 'a'.
   const int bytes = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, units, oem, sizeof oem,
                                         nullptr, nullptr);
-  std::fwrite(oem, 1, static_cast<std::size_t>(bytes), stdout);
+  std::fwrite(oem, 1, static_cast<std::size_t>(bytes), stream);
 }
 
 std::uint32_t to_batch_code_page(char (&name)[NAME_BUFFER_SIZE]) {

@@ -13,10 +13,13 @@ namespace {
 /// Room for the longest message: two file names and a few lines of text.
 constexpr std::size_t MESSAGE_SIZE = 4 * NAME_BUFFER_SIZE;
 
-void print_formatted(const char* format, va_list args) {
+void print_formatted(std::FILE* stream, const char* format, va_list args) KELVOR_PRINTF_FORMAT(2, 0);
+
+void print_formatted(std::FILE* stream, const char* format, va_list args) {
   char text[MESSAGE_SIZE];
   const int size = std::vsnprintf(text, sizeof text, format, args);
-  if (size > 0) write_standard_output(text, std::min(static_cast<std::size_t>(size), sizeof text - 1));
+  if (size > 0)
+    write_standard_stream(stream, text, std::min(static_cast<std::size_t>(size), sizeof text - 1));
 }
 
 }  // namespace
@@ -24,14 +27,21 @@ void print_formatted(const char* format, va_list args) {
 void print_message(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  print_formatted(format, args);
+  print_formatted(stdout, format, args);
+  va_end(args);
+}
+
+void print_warning(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  print_formatted(stderr, format, args);
   va_end(args);
 }
 
 void fail_with_message(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  print_formatted(format, args);
+  print_formatted(stdout, format, args);
   va_end(args);
   std::exit(1);
 }
