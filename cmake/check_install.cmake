@@ -1,7 +1,7 @@
 # Installs the build in BUILD_DIR into a new prefix and checks the installed files against
 # the sources in SOURCE_DIR: on Linux (DOC_DIR set) the manual page MAN_PAGE and the
 # changelog compressed with gzip -9n, the copyright file and the example scene; on Windows
-# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text. Then runs the installed PROGRAM
+# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text, and the example scene. Then runs the installed PROGRAM
 # (through EMULATOR, when set): without arguments it prints its usage and ends with status
 # 1; on a tiny scene it writes the batch file.
 string(RANDOM LENGTH 8 tag)
@@ -74,6 +74,8 @@ if(DOC_DIR)
 endif()
 if(WINDOWS_DOCS)
   expect_dos_copy(LICENSE.txt LICENSE)
+  expect_copy(examples/ruby.vue examples/ruby.vue)
+  expect_copy(examples/ruby.tpl examples/ruby.tpl)
   # The manual page as plain DOS text: a NAME heading, no backspace (no overstrikes left),
   # and every line feed after a CR, which a plain read drops, so the line ends are checked
   # on the bytes, written " xx" each so that a match falls on whole bytes.

@@ -11,6 +11,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "with the scene name and the zero-padded frame number filled in.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_STRIP_FILES ON)
+set(CPACK_KELVOR_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/reproducible.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
