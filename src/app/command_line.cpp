@@ -86,7 +86,7 @@ void read_option(const char* arg, RunSettings& settings) {
 void read_file_name(const char* arg, RunSettings& settings) {
   if (settings.base_name[0] != '\0') fail_with_message("\nToo many file names specified.\n");
   copy_name(settings.base_name, arg);
-  set_extension(settings.base_name, "", true);
+  remove_extension(settings.base_name);
   if (settings.base_name[find_last_part(settings.base_name, text_character_size)] == '\0')
     settings.base_name[0] = '\0';
 }
@@ -104,10 +104,10 @@ void complete_file_names(RunSettings& settings) {
   for (const auto& n : names) {
     if (n.name[0] == '\0') {
       copy_name(n.name, settings.base_name);
-      set_extension(n.name, n.extension, true);
+      add_missing_extension(n.name, n.extension);
     }
   }
-  for (const auto& n : names) set_extension(n.name, n.extension, false);
+  for (const auto& n : names) add_missing_extension(n.name, n.extension);
 }
 
 }  // namespace
@@ -133,16 +133,14 @@ void parse_command_line(int argc, char* argv[], RunSettings& settings) {
                       settings.base_name, batch_code_page(), static_cast<unsigned>(lacking));
 }
 
-void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool force) {
-  const char* dot = std::strchr(name + find_last_part(name, text_character_size), '.');
-  if (dot != nullptr && !force) return;
+void remove_extension(char (&name)[NAME_BUFFER_SIZE]) {
+  if (char* dot = std::strchr(name + find_last_part(name, text_character_size), '.')) *dot = '\0';
+}
 
-  const std::size_t at = dot != nullptr ? static_cast<std::size_t>(dot - name) : std::strlen(name);
+void add_missing_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension) {
+  if (std::strchr(name + find_last_part(name, text_character_size), '.') != nullptr) return;
+  const std::size_t at = std::strlen(name);
   const std::size_t extension_length = std::strlen(extension);
-  if (extension_length == 0) {
-    name[at] = '\0';
-    return;
-  }
   if (at + 1 + extension_length >= sizeof name ||
       count_name_characters({name, at}) + 1 + extension_length > NAME_LIMIT)
     fail_with_long_name({name, at}, extension);

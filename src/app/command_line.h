@@ -13,12 +13,14 @@ void print_banner();
 /// file name, a scene name that code page cannot hold) ends the process.
 void parse_command_line(int argc, char* argv[], RunSettings& settings);
 
-/// Sets or removes the extension of the file name in `name`. The extension is the part
-/// of the last part (see find_last_part) from its first '.' on.
-/// With `force` off a name that has an extension keeps it. Otherwise the extension
-/// becomes `extension` (given without its dot), or is removed, dot included, when
-/// `extension` is empty. Ends the process when the result would not fit in `name`.
-void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool force);
+/// Removes the extension of the file name in `name`, dot included: the part of its last
+/// part (see find_last_part) from its first '.' on. Dots in folder names do not count.
+void remove_extension(char (&name)[NAME_BUFFER_SIZE]);
+
+/// Gives the file name in `name` the extension `extension` (without its dot) when its last
+/// part has none; a name with an extension keeps it. Ends the process when the result
+/// would not fit in `name`.
+void add_missing_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension);
 
 /// 'a' to 'z' in upper case; every other byte unchanged.
 char upcase_ascii(char c);

@@ -23,10 +23,14 @@ RunSettings parse(std::vector<std::string> args) {
   return settings;
 }
 
-std::string apply_extension(const std::string& name, const char* extension, bool force) {
+/// `name` with its extension removed (`extension` empty) or `extension` added when missing.
+std::string apply_extension(const std::string& name, const char* extension) {
   char buffer[NAME_BUFFER_SIZE] = {};
   name.copy(buffer, sizeof buffer - 1);
-  set_extension(buffer, extension, force);
+  if (*extension == '\0')
+    remove_extension(buffer);
+  else
+    add_missing_extension(buffer, extension);
   return buffer;
 }
 
@@ -40,44 +44,42 @@ TEST(UpcaseAscii, FoldsOnlyLowerCaseLetters) {
   for (const auto& c : cases) EXPECT_EQ(upcase_ascii(c.in), c.out) << int(c.in);
 }
 
-TEST(SetExtension, ActsOnTheFinalPathComponentOnly) {
+TEST(Extensions, ActOnTheLastPartOnly) {
   const struct {
     const char* name;
-    const char* extension;
-    bool force;
+    const char* extension;  // empty: removed
     const char* expected;
   } cases[] = {
-      {"ruby", "vue", false, "ruby.vue"},
-      {"ruby", "vue", true, "ruby.vue"},
-      {"ruby.xyz", "", true, "ruby"},
-      {"ruby.v2.vue", "", true, "ruby"},  // from the first dot on
-      {"ruby.v2.vue", "bat", true, "ruby.bat"},
-      {"out.txt", "bat", false, "out.txt"},
-      {"out.", "bat", false, "out."},
-      {"ruby", "", true, "ruby"},
-      {".ruby", "", true, ""},
-      {".\\ruby", "", true, ".\\ruby"},
-      {".\\ruby", "tpl", false, ".\\ruby.tpl"},
-      {"c:\\my.dir\\ruby", "", true, "c:\\my.dir\\ruby"},
-      {"c:\\my.dir\\ruby.x", "", true, "c:\\my.dir\\ruby"},
-      {"..\\out\\ruby", "bat", false, "..\\out\\ruby.bat"},
-      {"../out/ruby", "bat", false, "../out/ruby.bat"},
-      {"a.b/c.d\\e", "vue", false, "a.b/c.d\\e.vue"},
-      {"c:ruby.x", "vue", true, "c:ruby.vue"},
-      {"dir/", "vue", false, "dir/.vue"},
-      {"a.b/", "", true, "a.b/"},
+      {"ruby", "vue", "ruby.vue"},
+      {"ruby.xyz", "", "ruby"},
+      {"ruby.v2.vue", "", "ruby"},  // from the first dot on
+      {"ruby.v2.vue", "bat", "ruby.v2.vue"},
+      {"out.txt", "bat", "out.txt"},
+      {"out.", "bat", "out."},
+      {"ruby", "", "ruby"},
+      {".ruby", "", ""},
+      {".\\ruby", "", ".\\ruby"},
+      {".\\ruby", "tpl", ".\\ruby.tpl"},
+      {"c:\\my.dir\\ruby", "", "c:\\my.dir\\ruby"},
+      {"c:\\my.dir\\ruby.x", "", "c:\\my.dir\\ruby"},
+      {"..\\out\\ruby", "bat", "..\\out\\ruby.bat"},
+      {"../out/ruby", "bat", "../out/ruby.bat"},
+      {"a.b/c.d\\e", "vue", "a.b/c.d\\e.vue"},
+      {"c:ruby.x", "", "c:ruby"},
+      {"c:ruby", "vue", "c:ruby.vue"},
+      {"dir/", "vue", "dir/.vue"},
+      {"a.b/", "", "a.b/"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(apply_extension(c.name, c.extension, c.force), c.expected)
-        << c.name << " + '" << c.extension << "' force " << c.force;
+    EXPECT_EQ(apply_extension(c.name, c.extension), c.expected) << c.name << " + '" << c.extension << "'";
 }
 
-TEST(SetExtension, FailsRatherThanOverflow) {
+TEST(Extensions, FailRatherThanOverflow) {
   const std::string fits(75, 'n');  // 75 + ".vue" = 79 characters
-  EXPECT_EQ(apply_extension(fits, "vue", false), fits + ".vue");
-  EXPECT_EQ(apply_extension(fits + ".x", "vue", true), fits + ".vue");
-  EXPECT_EXIT(apply_extension(fits + "n", "vue", false), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(apply_extension(std::string(79, 'n'), "tpl", true), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(apply_extension(fits, "vue"), fits + ".vue");
+  EXPECT_EQ(apply_extension(fits + ".x", ""), fits);
+  EXPECT_EXIT(apply_extension(fits + "n", "vue"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(apply_extension(std::string(79, 'n'), "tpl"), testing::ExitedWithCode(1), "");
 }
 
 TEST(ParseCommandLine, DerivesNamesAndReadsOptions) {
