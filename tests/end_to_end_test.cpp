@@ -72,6 +72,8 @@ TEST(EndToEnd, CommandLine) {
       {"scene name too long", {}, {std::string(80, 'r') + ".vue"}, 1, too_long(std::string(80, 'r') + ".vue"), {}},
       {"animation name too long, shown cut", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1,
        too_long(std::string(100, 'a') + "..."), {}},
+      {"a name of 100 characters is shown whole", {}, {"ruby", "-a" + std::string(96, 'a') + ".vue"}, 1,
+       too_long(std::string(96, 'a') + ".vue"), {}},
       {"template name one byte too long, then another option", {{"ruby.vue", "frame 1\n"}},
        {"ruby", "-t" + std::string(81, 't'), "-oout.bat"}, 1, too_long(std::string(81, 't')),
        {{"out.bat", ABSENT}, {"ruby.bat", ABSENT}}},
