@@ -12,6 +12,7 @@
 
 namespace {
 
+// "frane" is how users have always seen it; it stays as it is.
 [[noreturn]] void fail_with_usage() {
   fail_with_message(
       "Usage: kelvor inputfile [options]\n\n"

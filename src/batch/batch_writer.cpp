@@ -69,6 +69,7 @@ TemplateCopy template_copy;
 
 void write_batch_file(const RunSettings& settings) {
   TextWriter batch;
+  // This message has always ended without a line feed; it stays so.
   if (!open_text_writer(batch, settings.output_path))
     fail_with_message("Unable to open output file '%s'", settings.output_path);
   print_message("Output to: %s\n", settings.output_path);

@@ -16,5 +16,7 @@ void print_message(const char* format, ...) KELVOR_PRINTF_FORMAT(1, 2);
 void print_warning(const char* format, ...) KELVOR_PRINTF_FORMAT(1, 2);
 
 /// Prints `format`, filled in as printf does, to standard output and ends the process with
-/// status 1. Files still open are flushed and closed on the way out.
+/// status 1. The C library closes the files still open, but a TextWriter's own buffer is
+/// lost: a caller that has the batch file open closes it first (close_text_writer), so
+/// that it keeps the copies written before.
 [[noreturn]] void fail_with_message(const char* format, ...) KELVOR_PRINTF_FORMAT(1, 2);
