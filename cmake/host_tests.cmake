@@ -1,5 +1,5 @@
-# Tests beside the unit tests: the program as installed, its manual page, and its batch
-# files run in real batch interpreters.
+# Tests beside the unit tests: the program as installed, its manual page, its batch files
+# run in real batch interpreters, and on Windows its code pages.
 
 # Installs into a fresh prefix, checks the installed files and runs the installed program.
 if(WIN32)
@@ -13,6 +13,30 @@ add_test(NAME install
           ${installed_files} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
           -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 set_tests_properties(install PROPERTIES TIMEOUT 120)
+
+# The Windows code-page tests again under each OEM code page that wine takes from a locale:
+# 437, 850, 866 and 932 (double-byte), from locales built into the build folder first;
+# without localedef or the locale sources (Debian's locales package) they are skipped.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  find_program(KELVOR_LOCALEDEF localedef)
+  foreach(locale_code_page en_US:437 de_DE:850 ru_RU:866 ja_JP:932)
+    string(REPLACE ":" ";" locale_code_page ${locale_code_page})
+    list(GET locale_code_page 0 locale)
+    list(GET locale_code_page 1 code_page)
+    set(in_locale -DLOCALE=${locale} -DLOCALE_DIR=${CMAKE_BINARY_DIR}/locales)
+    add_test(NAME locale_${locale}
+      COMMAND ${CMAKE_COMMAND} ${in_locale} "-DLOCALEDEF=${KELVOR_LOCALEDEF}"
+              -P ${PROJECT_SOURCE_DIR}/cmake/code_page_tests.cmake)
+    add_test(NAME code_page_${code_page}
+      COMMAND ${CMAKE_COMMAND} ${in_locale} -DCODE_PAGE=${code_page}
+              -DTESTS=$<TARGET_FILE:kelvor_tests> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+              -P ${PROJECT_SOURCE_DIR}/cmake/code_page_tests.cmake)
+    set_tests_properties(locale_${locale} PROPERTIES FIXTURES_SETUP locale_${locale})
+    set_tests_properties(code_page_${code_page} PROPERTIES FIXTURES_REQUIRED locale_${locale})
+    set_tests_properties(locale_${locale} code_page_${code_page} PROPERTIES
+                         SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120)
+  endforeach()
+endif()
 
 if(CMAKE_CROSSCOMPILING)
   return()

@@ -69,6 +69,11 @@ TEST(EndToEnd, CommandLine) {
       {"a folder without a name", {}, {"ab/"}, 1, "\nNo file name specified\n", {{"ab/.bat", ABSENT}}},
       {"a folder and a name cut to nothing", {{"dir/", ""}}, {"dir/.ruby", "-s0", "-e0"}, 1,
        "\nNo file name specified\n", {{"dir/.bat", ABSENT}}},
+#ifdef _WIN32
+      // Drives: the checks after the table look for a ".bat" at their roots.
+      {"a drive without a name", {}, {"C:", "-s0", "-e0"}, 1, "\nNo file name specified\n", {}},
+      {"a drive's root folder", {}, {"Z:\\", "-s0", "-e0"}, 1, "\nNo file name specified\n", {}},
+#endif
       {"scene name too long", {}, {std::string(80, 'r') + ".vue"}, 1, too_long(std::string(80, 'r') + ".vue"), {}},
       {"animation name too long, shown cut", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1,
        too_long(std::string(100, 'a') + "..."), {}},
@@ -88,6 +93,9 @@ TEST(EndToEnd, CommandLine) {
        {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
   };
   for (const auto& c : cases) check_case(c);
+#ifdef _WIN32
+  for (const char* root : {"C:\\.bat", "Z:\\.bat"}) EXPECT_FALSE(file_exists(root)) << root;
+#endif
 }
 
 TEST(EndToEnd, FileNames) {
@@ -303,6 +311,62 @@ TEST(EndToEnd, WholeCharactersOfUtf8Names) {
       {"or as the byte typed", {}, {"ruby", "-\xe9" "5"}, 1, "\nInvalid option -\xe9\n", {}},
       {"a name too long is shown cut between characters", {}, {"ruby", "-a" + std::string(99, 'a') + "éb"}, 1,
        too_long(std::string(99, 'a') + "..."), {}},
+  };
+  for (const auto& c : cases) check_case(c);
+}
+#endif
+
+#ifdef _WIN32
+// Arguments arrive as UTF-16 and are held as UTF-8. A surrogate without its pair has no
+// UTF-8 form: taken, it would become U+FFFD and name another file, so the run ends before
+// it writes anything. The runner passes ED A0 80 to ED BF BF as that surrogate alone.
+TEST(EndToEnd, ArgumentsThatAreNotUnicode) {
+  const std::string high = "\xED\xA0\x80";  // U+D800
+  const std::string low = "\xED\xB0\x81";   // U+DC01
+  const auto refused = [](int argument, const char* unit) {
+    return "\nArgument " + std::to_string(argument) + " is not valid Unicode: U+" + unit +
+           " stands without its pair\n";
+  };
+  const Files scene = {{"ruby.vue", "frame 4\n"}, {"ruby.tpl", "#"}};
+  const Case cases[] = {
+      {"in the output's name", scene, {"ruby", "-ox" + high + "y"}, 1, refused(2, "D800"), {}},
+      {"in the animation's name", scene, {"ruby", "-aa" + low}, 1, refused(2, "DC01"), {}},
+      {"in the scene name", scene, {"x" + high, "-s0", "-e0"}, 1, refused(1, "D800"), {}},
+      {"a low half before a high one is no pair; the first argument at fault is named", scene,
+       {"ruby", "-o" + low + high, "-t" + high}, 1, refused(2, "DC01"), {}},
+      {"the halves of U+1D49C in two arguments", scene,
+       {"ruby", "-ta\xED\xA0\xB5", "-o\xED\xB2\x9C"}, 1, refused(2, "D835"), {}},
+      {"the halves of U+1D49C together are that character",
+       {{"\xF0\x9D\x92\x9C.vue", "frame 4\n"}, {"ruby.tpl", "#"}},
+       {"ruby", "-a\xED\xA0\xB5\xED\xB2\x9C"}, 0,
+       "Generating frames 4 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "4"}}},
+  };
+  for (const auto& c : cases) check_case(c);
+}
+
+// Names are counted in characters, and the name buffers hold 79 of four bytes each. The
+// folder keeps each part of the name within what the host's file system takes.
+TEST(EndToEnd, NamesOfFourByteCharacters) {
+  const auto script_a = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "\xF0\x9D\x92\x9C";  // U+1D49C
+    return text;
+  };
+  const std::string folder = script_a(39) + "/";
+  const std::string name79 = folder + script_a(37) + "." + script_a(1);  // 310 bytes
+  const std::string name80 = folder + script_a(38) + "." + script_a(1);  // 314 bytes
+  const Files files = {{"ruby.tpl", "#"}, {folder, ""}};
+  const auto shown = [](int count) { return std::string(static_cast<std::size_t>(count), '?'); };
+  const Case cases[] = {
+      {"79 characters", files, {"ruby", "-s3", "-e3", "-o" + name79}, 0,
+       "Generating frames 3 through 3\nOutput to: " + shown(39) + "/" + shown(37) + "." + shown(1) +
+           "\n",
+       {{name79, "3"}}},
+      {"80 characters", files, {"ruby", "-s3", "-e3", "-o" + name80}, 1,
+       too_long(shown(39) + "/" + shown(38) + "." + shown(1)), {}},
+      {"79 characters and the extension added", files,
+       {"ruby", "-s3", "-e3", "-o" + folder + script_a(39)}, 1,
+       too_long(shown(39) + "/" + shown(39) + ".bat"), {}},
   };
   for (const auto& c : cases) check_case(c);
 }

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,10 +89,30 @@ TEST(Faults, OutputIsAnInput) {
 }
 
 TEST(Faults, TemplateThatIsNotAFile) {
+#ifdef _WIN32
+  // A pipe server of this process, waiting for the program to connect.
+  const std::string pipe =
+      "\\\\.\\pipe\\kelvor-test-" + std::to_string(GetCurrentProcessId()) + ".tpl";
+  const std::unique_ptr<void, decltype(&CloseHandle)> server(
+      CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                       0, 0, 0, nullptr),
+      &CloseHandle);
+  ASSERT_NE(server.get(), INVALID_HANDLE_VALUE) << GetLastError();
+  const Files kept = {{"ruby.vue", VUE}, {"keep.bat", "kept\r\n"}};
+#endif
   std::vector<Case> faults = {
       {"a folder", {{"ruby.vue", VUE}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
        RANGE + "\nUnable to read template file 'ruby.tpl' (a folder)\n", {{"ruby.bat", ABSENT}}},
-#ifndef _WIN32
+#ifdef _WIN32
+      // A device name is a device with any extension; its attributes say "a file", its
+      // handle does not.
+      {"a device's name", kept, {"ruby", "-taux", "-okeep"}, 1,
+       RANGE + "\nUnable to read template file 'aux.tpl' (a device)\n", {}},
+      {"the null device", kept, {"ruby", "-tNUL", "-okeep"}, 1,
+       RANGE + "\nUnable to read template file 'NUL.tpl' (a device)\n", {}},
+      {"a named pipe", kept, {"ruby", "-t" + pipe, "-okeep"}, 1,
+       RANGE + "\nUnable to read template file '" + pipe + "' (a pipe)\n", {}},
+#else
       // Opening a pipe waits for a writer, and it could not be read again for the next frame.
       {"a pipe", {{"ruby.vue", VUE}}, {"ruby"}, 1,
        RANGE + "\nUnable to read template file 'ruby.tpl' (a pipe)\n", {{"ruby.bat", ABSENT}},

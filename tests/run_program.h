@@ -14,7 +14,11 @@ struct Outcome {
   std::string errors;  // the exact bytes written to standard error
 };
 
-/// Runs `program` (a path) with `args` in the folder `dir`, with no standard input.
+/// Runs `program` (a path) with `args` in the folder `dir`, with no standard input. On
+/// Windows `args` are UTF-8 and reach the program as UTF-16, where one sequence that is not
+/// UTF-8 has a meaning of its own: the three bytes a surrogate would take, ED A0 80 to
+/// ED BF BF, give that surrogate alone, so that a test can pass an argument that is not
+/// valid Unicode ("x\xED\xA0\x80" is x and U+D800 without its pair).
 Outcome run_program(const std::string& program, const std::string& dir,
                     const std::vector<std::string>& args);
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,31 @@ std::string quote_argument(const std::string& arg) {
   return quoted + "\"";
 }
 
-/// `text` (UTF-8) as UTF-16.
+/// `text` (UTF-8) as UTF-16, appended to `wide`.
+void append_wide(std::wstring& wide, std::string_view text) {
+  if (text.empty()) return;
+  const std::size_t at = wide.size();
+  wide.resize(at + text.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                        wide.data() + at, static_cast<int>(text.size()));
+  wide.resize(at + static_cast<std::size_t>(units));
+}
+
+/// `text` (UTF-8) as UTF-16, with one addition: the three bytes a surrogate would take
+/// (ED A0 80 to ED BF BF), which UTF-8 does not allow, give that surrogate alone.
 std::wstring widen(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(),
-                                                           static_cast<int>(wide.size()))));
-  if (!wide.empty()) wide.pop_back();  // the terminator
+  std::wstring wide;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at + 2 < text.size(); ++at) {
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if (text[at] != '\xED' || second < 0xA0 || second > 0xBF || (third & 0xC0) != 0x80) continue;
+    append_wide(wide, std::string_view(text).substr(from, at - from));
+    wide += static_cast<wchar_t>(0xD000 | (second & 0x3F) << 6 | (third & 0x3F));
+    from = at + 3;
+    at += 2;
+  }
+  append_wide(wide, std::string_view(text).substr(from));
   return wide;
 }
 

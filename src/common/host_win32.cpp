@@ -142,9 +142,17 @@ void write_standard_stream(std::FILE* stream, const char* text, std::size_t size
     WriteConsoleW(output, wide, static_cast<DWORD>(units), &written, nullptr);
     return;
   }
+  // No OEM code page has a character beyond U+FFFF, and each half of its pair would become
+  // a '?' of its own: the pair becomes one '?', as one character.
+  int kept = 0;
+  for (int i = 0; i < units; ++i, ++kept) {
+    const bool pair = i + 1 < units && IS_SURROGATE_PAIR(wide[i], wide[i + 1]);
+    wide[kept] = pair ? L'?' : wide[i];
+    i += pair ? 1 : 0;
+  }
   // Without best fit a character the code page lacks becomes '?': 437 would write U+266A
   // as 0x0D, a carriage return, and 850 'ā' as 'a'.
-  const int bytes = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, units, oem, sizeof oem,
+  const int bytes = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide, kept, oem, sizeof oem,
                                         nullptr, nullptr);
   std::fwrite(oem, 1, static_cast<std::size_t>(bytes), stream);
 }
