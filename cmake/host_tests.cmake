@@ -47,19 +47,17 @@ if(KELVOR_MANDOC)
   add_test(NAME man_page COMMAND ${KELVOR_MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/man/kelvor.1)
 endif()
 
-# The batch files in wine's cmd, and in DOSBox when it is there. Registered only when wine
-# is found; wine uses the prefix that WINEPREFIX names (see README.md).
+# The batch files in wine's cmd, in a wine prefix of their own in the build folder (made on
+# the first run, 700 MB, then kept), and in DOSBox; each test says it is skipped, and why,
+# when wine or DOSBox is not installed.
 find_program(KELVOR_WINE wine)
 find_program(KELVOR_DOSBOX dosbox)
-find_program(KELVOR_TIMEOUT timeout)
-if(KELVOR_WINE AND KELVOR_TIMEOUT)
-  add_executable(kelvor_batch_tests tests/batch_run_test.cpp)
-  target_link_libraries(kelvor_batch_tests PRIVATE kelvor_testing GTest::gtest_main)
-  target_compile_definitions(kelvor_batch_tests PRIVATE
-    KELVOR_WINE="${KELVOR_WINE}"
-    KELVOR_DOSBOX="$<$<BOOL:${KELVOR_DOSBOX}>:${KELVOR_DOSBOX}>"
-    KELVOR_TIMEOUT="${KELVOR_TIMEOUT}")
-  gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
-else()
-  message(STATUS "wine not found: the batch-interpreter tests are left out")
-endif()
+find_program(KELVOR_TIMEOUT timeout REQUIRED)
+add_executable(kelvor_batch_tests tests/batch_run_test.cpp)
+target_link_libraries(kelvor_batch_tests PRIVATE kelvor_testing GTest::gtest_main)
+target_compile_definitions(kelvor_batch_tests PRIVATE
+  KELVOR_WINE="$<$<BOOL:${KELVOR_WINE}>:${PROJECT_SOURCE_DIR}/tools/wine-in-prefix>"
+  KELVOR_WINE_PREFIX="${CMAKE_BINARY_DIR}/wine"
+  KELVOR_DOSBOX="$<$<BOOL:${KELVOR_DOSBOX}>:${KELVOR_DOSBOX}>"
+  KELVOR_TIMEOUT="${KELVOR_TIMEOUT}")
+gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)

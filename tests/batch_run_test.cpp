@@ -1,7 +1,7 @@
 // End-to-end in real batch interpreters: the program writes the batch file of a scene whose
 // template does work for every frame, the batch file runs in wine's cmd and in DOSBox, and
 // the files it leaves show that every frame's commands ran, in order, with the right names.
-// Built only where wine is installed; the DOSBox runs are skipped when DOSBox is not.
+// Each test says it is skipped, and why, when wine or DOSBox is not installed.
 
 #include <stdlib.h>
 
@@ -92,10 +92,9 @@ void check_frame_work(const Scene& scene, const TempDir& dir) {
 
 void run_in_cmd(const Scene& scene) {
   SCOPED_TRACE(scene.what);
-  setenv("WINEDEBUG", "-all", 1);  // no notes from wine itself on standard error
   const TempDir dir;
   prepare_scene(scene, dir);
-  const Outcome run = run_program(KELVOR_WINE, dir.path(), {"cmd", "/c", "RUN.BAT"});
+  const Outcome run = run_program(KELVOR_WINE, dir.path(), {KELVOR_WINE_PREFIX, "cmd", "/c", "RUN.BAT"});
   EXPECT_EQ(run.status, 0) << run.output << run.errors;
   check_frame_work(scene, dir);
 }
@@ -103,6 +102,8 @@ void run_in_cmd(const Scene& scene) {
 void run_in_dosbox(const Scene& scene) {
   SCOPED_TRACE(scene.what);
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // no window and no text-mode drawing
+  const TempDir home;  // where DOSBox writes its settings on its first start
+  setenv("HOME", home.path().c_str(), 1);
   const TempDir dir;
   prepare_scene(scene, dir);
   // DOSBox always ends with status 0 and shows its screen nowhere: the files tell. A
@@ -116,15 +117,19 @@ void run_in_dosbox(const Scene& scene) {
 
 bool have_sample() { return !sample_animation().empty(); }
 
+bool have_wine() { return !std::string(KELVOR_WINE).empty(); }
+
 bool have_dosbox() { return !std::string(KELVOR_DOSBOX).empty(); }
 
 }  // namespace
 
 TEST(BatchRun, WineCmd) {
+  if (!have_wine()) GTEST_SKIP() << "wine is not installed";
   for (const auto& scene : SCENES) run_in_cmd(scene);
 }
 
 TEST(BatchRun, WineCmdSampleAnimation) {
+  if (!have_wine()) GTEST_SKIP() << "wine is not installed";
   if (!have_sample()) GTEST_SKIP() << "KELVOR_SAMPLE_ANIMATION names no animation";
   run_in_cmd(SAMPLE_SCENE);
 }

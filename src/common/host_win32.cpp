@@ -142,6 +142,10 @@ void write_standard_stream(std::FILE* stream, const char* text, std::size_t size
     WriteConsoleW(output, wide, static_cast<DWORD>(units), &written, nullptr);
     return;
   }
+  if (GetOEMCP() == CP_UTF8) {  // the text as it is held
+    std::fwrite(text, 1, size, stream);
+    return;
+  }
   // No OEM code page has a character beyond U+FFFF, and each half of its pair would become
   // a '?' of its own: the pair becomes one '?', as one character.
   int kept = 0;
