@@ -200,15 +200,6 @@ TEST(Faults, LargeFilesInConstantMemory) {
   // Far larger than any buffer, yet small enough for the suite; README.md gives a measure
   // with files of 300 MB. Nothing here holds a whole file in memory, so that the memory
   // this process hands on to its child does not hide the program's.
-  // A child counts the memory of this process when it was started as its own, so this
-  // process must be small: alone, as ctest runs each test, not after tests that held
-  // megabytes which the C library keeps.
-  long pages = 0;
-  long resident_pages = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident_pages;
-  if (resident_pages * sysconf(_SC_PAGESIZE) > 16L * 1024 * 1024)
-    GTEST_SKIP() << "this process holds " << resident_pages * sysconf(_SC_PAGESIZE) / 1024
-                 << " KiB, which the program would seem to use: run this test alone";
   constexpr long ANIMATION_LINES = 1'500'000;  // 64 MB
   constexpr long TEMPLATE_LINES = 1'500'000;   // 33 MB, written twice
   const std::string transform = "transform \"Ruby\" 1 0 0 0 1 0 0 0 1 0 0 0\r\n";
@@ -236,6 +227,16 @@ TEST(Faults, LargeFilesInConstantMemory) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_FALSE(std::getline(batch, line)) << "more lines than copies";
 
+  // A child counts the memory of this process when it was started as its own, so this
+  // process must be small: alone, as ctest runs each test, not after tests that held
+  // megabytes which the C library keeps, nor under a sanitizer.
+  long pages = 0;
+  long resident_pages = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident_pages;
+  if (resident_pages * sysconf(_SC_PAGESIZE) > 16L * 1024 * 1024)
+    GTEST_SKIP() << "the memory is not measured: this process holds "
+                 << resident_pages * sysconf(_SC_PAGESIZE) / 1024
+                 << " KiB, which the program would seem to use; run this test alone";
   rusage children{};
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
   const long peak_kilobytes = children.ru_maxrss;  // the largest of all runs of this process
