@@ -1,5 +1,5 @@
 # The Windows code-page tests under an OEM code page that wine takes from a locale
-# (cmake/host_tests.cmake registers both steps):
+# (cmake/install_and_interpreter_tests.cmake registers both steps):
 #   -DLOCALE=ja_JP -DLOCALE_DIR=dir -DLOCALEDEF=path
 #       builds the locale, as UTF-8, into dir from the sources of Debian's locales package
 #   -DLOCALE=ja_JP -DLOCALE_DIR=dir -DCODE_PAGE=932 -DTESTS=kelvor_tests.exe -DEMULATOR=wine

@@ -3,7 +3,7 @@
 // page, in which cmd reads it back. Each row names the code pages it holds for; a test
 // takes the rows of the code page it runs in, and is skipped in one it has none for. ctest
 // runs these tests again under 437, 850, 866 and 932, each given by a locale
-// (cmake/host_tests.cmake), with KELVOR_OEM_CODE_PAGE naming the one expected.
+// (cmake/install_and_interpreter_tests.cmake), with KELVOR_OEM_CODE_PAGE naming the one expected.
 
 #include <windows.h>
 

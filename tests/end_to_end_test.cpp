@@ -15,10 +15,6 @@
 #include "run_table.h"
 #include "test_files.h"
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 using namespace std::literals;
 
 namespace {
@@ -264,31 +260,18 @@ TEST(EndToEnd, BatchFile) {
        {{"anim\\longname.bat",
          "anim\\longn007|anim\\longname\r\nanim\\longn057|anim\\longname\r\n"
          "anim\\longn107|anim\\longname\r\n"}}},
+#ifndef _WIN32
+      // Here ':' and '\\' are ordinary characters of one file name; on Windows a real drive.
+      {"so are a drive and a folder",
+       {{"c:\\anim\\longname.vue", vue}, {"c:\\anim\\longname.tpl", "$#|$\n"}},
+       {"c:\\anim\\longname", "-s7", "-e120", "-p50"}, 0,
+       "Generating frames 7 through 120 (every 50 frames)\nOutput to: c:\\anim\\longname.bat\n",
+       {{"c:\\anim\\longname.bat",
+         "c:\\anim\\longn007|c:\\anim\\longname\r\nc:\\anim\\longn057|c:\\anim\\longname\r\n"
+         "c:\\anim\\longn107|c:\\anim\\longname\r\n"}}},
+#endif
   };
   for (const auto& c : cases) check_case(c);
-}
-
-// A drive and folder inside a name are kept whole by $#; the drive letter makes this a
-// file name only on hosts where ':' and '\\' are ordinary characters.
-TEST(EndToEnd, DriveAndFolderInTheName) {
-#ifdef _WIN32
-  GTEST_SKIP() << "c:\\anim\\longname is a real drive and folder here, not a name in the test folder";
-#endif
-  const std::string vue = "frame 0\nframe 10\n";
-  const Case path_aware = {
-      "path-aware $#",
-      {{"c:\\anim\\longname.vue", vue}, {"c:\\anim\\longname.tpl", "$#|$\n"}},
-      {"c:\\anim\\longname", "-s7", "-e120"}, 0,
-      "Generating frames 7 through 120\nOutput to: c:\\anim\\longname.bat\n",
-      {{"c:\\anim\\longname.bat", [] {
-          std::string bat;
-          for (int f = 7; f <= 120; ++f) {
-            const std::string n = std::string(f < 10 ? "00" : f < 100 ? "0" : "") + std::to_string(f);
-            bat += "c:\\anim\\longn" + n + "|c:\\anim\\longname\r\n";
-          }
-          return bat;
-        }()}}};
-  check_case(path_aware);
 }
 
 #ifndef _WIN32
@@ -371,41 +354,6 @@ TEST(EndToEnd, NamesOfFourByteCharacters) {
   for (const auto& c : cases) check_case(c);
 }
 #endif
-
-TEST(EndToEnd, FileFailures) {
-  const std::string vue = "frame 1\nframe 2\n";
-  const Case cases[] = {
-      {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}},
-      {"a typo in the template's name leaves a good batch file as it was",
-       {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"}, 1,
-       "Generating frames 1 through 2\nUnable to open template file 'nosuch.tpl'\n",
-       {{"ruby.bat", "1\r\n2\r\n"}}},
-      {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nUnable to open output file 'ruby.bat'", {}},
-      {"animation is a folder", {{"ruby.vue/", ""}, {"ruby.tpl", "#"}}, {"ruby", "-s1", "-e2"}, 0,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "12"}}},
-  };
-  for (const auto& c : cases) check_case(c);
-}
-
-TEST(EndToEnd, AFullDiskIsAFailure) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs /dev/full, a device that is always full";
-#else
-  const std::string big_template(3 * 64 * 1024, 'x');
-  for (const std::string& template_bytes : {std::string("#\n"), big_template}) {
-    const TempDir dir;
-    write_file(dir.file("ruby.tpl"), template_bytes);
-    ASSERT_EQ(symlink("/dev/full", dir.file("full.bat").c_str()), 0);
-    const Outcome run = run_kelvor(dir.path(), {"ruby", "-s0", "-e3", "-ofull"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, std::string(BANNER) +
-                              "Generating frames 0 through 3\nOutput to: full.bat\n"
-                              "\nUnable to write output file 'full.bat'\n");
-  }
-#endif
-}
 
 TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
   // Machine k of n writes every n-th frame from first + k into its own batch file

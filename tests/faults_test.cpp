@@ -88,6 +88,41 @@ TEST(Faults, OutputIsAnInput) {
   for (const auto& f : faults) check_case(f);
 }
 
+TEST(Faults, MissingFilesAndFoldersInTheWay) {
+  const std::string vue = "frame 1\nframe 2\n";
+  const Case cases[] = {
+      {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}},
+      {"a typo in the template's name leaves a good batch file as it was",
+       {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'nosuch.tpl'\n",
+       {{"ruby.bat", "1\r\n2\r\n"}}},
+      {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nUnable to open output file 'ruby.bat'", {}},
+      {"animation is a folder", {{"ruby.vue/", ""}, {"ruby.tpl", "#"}}, {"ruby", "-s1", "-e2"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "12"}}},
+  };
+  for (const auto& c : cases) check_case(c);
+}
+
+TEST(Faults, AFullDiskIsAFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full, a device that is always full";
+#else
+  const std::string big_template(3 * 64 * 1024, 'x');
+  for (const std::string& template_bytes : {std::string("#\n"), big_template}) {
+    const TempDir dir;
+    write_file(dir.file("ruby.tpl"), template_bytes);
+    ASSERT_EQ(symlink("/dev/full", dir.file("full.bat").c_str()), 0);
+    const Outcome run = run_kelvor(dir.path(), {"ruby", "-s0", "-e3", "-ofull"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string(BANNER) +
+                              "Generating frames 0 through 3\nOutput to: full.bat\n"
+                              "\nUnable to write output file 'full.bat'\n");
+  }
+#endif
+}
+
 TEST(Faults, TemplateThatIsNotAFile) {
 #ifdef _WIN32
   // A pipe server of this process, waiting for the program to connect.
