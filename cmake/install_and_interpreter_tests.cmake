@@ -1,6 +1,15 @@
 # Tests beside the unit tests: the program as installed, its manual page, its batch files
 # run in real batch interpreters, and on Windows its code pages.
 
+# Wine runs in a prefix of its own in the build folder (tools/wine-in-prefix). The server
+# that the first test running wine starts, with its services, is stopped after the last.
+set(KELVOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+find_program(KELVOR_WINE wine)
+if(CMAKE_CROSSCOMPILING OR KELVOR_WINE)
+  add_test(NAME stop_wine COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-in-prefix ${KELVOR_WINE_PREFIX} --stop)
+  set_tests_properties(stop_wine PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
 # Installs into a fresh prefix, checks the installed files and runs the installed program.
 if(WIN32)
   set(installed_files -DPROGRAM=kelvor.exe -DWINDOWS_DOCS=ON)
@@ -12,7 +21,7 @@ add_test(NAME install
   COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
           ${installed_files} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
           -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
-set_tests_properties(install PROPERTIES TIMEOUT 120)
+set_tests_properties(install PROPERTIES TIMEOUT 120 ${wine_fixture})
 
 # The Windows code-page tests again under each OEM code page that wine takes from a locale:
 # 437, 850, 866 and 932 (double-byte), from locales built into the build folder first;
@@ -32,9 +41,9 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
               -DTESTS=$<TARGET_FILE:kelvor_tests> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
               -P ${PROJECT_SOURCE_DIR}/cmake/code_page_tests.cmake)
     set_tests_properties(locale_${locale} PROPERTIES FIXTURES_SETUP locale_${locale})
-    set_tests_properties(code_page_${code_page} PROPERTIES FIXTURES_REQUIRED locale_${locale})
     set_tests_properties(locale_${locale} code_page_${code_page} PROPERTIES
                          SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120)
+    set_tests_properties(code_page_${code_page} PROPERTIES FIXTURES_REQUIRED "locale_${locale};wine")
   endforeach()
 endif()
 
@@ -50,14 +59,13 @@ endif()
 # The batch files in wine's cmd, in a wine prefix of their own in the build folder (made on
 # the first run, 700 MB, then kept), and in DOSBox; each test says it is skipped, and why,
 # when wine or DOSBox is not installed.
-find_program(KELVOR_WINE wine)
 find_program(KELVOR_DOSBOX dosbox)
 find_program(KELVOR_TIMEOUT timeout REQUIRED)
 add_executable(kelvor_batch_tests tests/batch_run_test.cpp)
 target_link_libraries(kelvor_batch_tests PRIVATE kelvor_testing GTest::gtest_main)
 target_compile_definitions(kelvor_batch_tests PRIVATE
   KELVOR_WINE="$<$<BOOL:${KELVOR_WINE}>:${PROJECT_SOURCE_DIR}/tools/wine-in-prefix>"
-  KELVOR_WINE_PREFIX="${CMAKE_BINARY_DIR}/wine"
+  KELVOR_WINE_PREFIX="${KELVOR_WINE_PREFIX}"
   KELVOR_DOSBOX="$<$<BOOL:${KELVOR_DOSBOX}>:${KELVOR_DOSBOX}>"
   KELVOR_TIMEOUT="${KELVOR_TIMEOUT}")
-gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
+gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)
