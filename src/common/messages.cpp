@@ -13,7 +13,7 @@ namespace {
 /// Room for the longest message: two file names and a few lines of text.
 constexpr std::size_t MESSAGE_SIZE = 4 * NAME_BUFFER_SIZE;
 
-void print_formatted(const char* format, va_list args) {
+KELVOR_VPRINTF_FORMAT void print_formatted(const char* format, va_list args) {
   char text[MESSAGE_SIZE];
   const int size = std::vsnprintf(text, sizeof text, format, args);
   if (size > 0) write_standard_output(text, std::min(static_cast<std::size_t>(size), sizeof text - 1));

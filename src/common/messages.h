@@ -4,8 +4,10 @@
 
 #if defined(__GNUC__)
 #define KELVOR_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#define KELVOR_VPRINTF_FORMAT __attribute__((format(printf, 1, 0)))  // for a va_list
 #else
 #define KELVOR_PRINTF_FORMAT
+#define KELVOR_VPRINTF_FORMAT
 #endif
 
 /// Prints `format`, filled in as printf does, to standard output.

@@ -129,7 +129,7 @@ TEST(ScanFrameRange, ExaminesEach255ByteReadAsALine) {
 TEST(ScanFrameRange, CutsLongLinesAlikeAtABlockEdge) {
   // A long line that starts `before_edge` bytes before the end of the reader's first block
   // is cut into the same pieces of 255 bytes as anywhere else.
-  for (const std::size_t before_edge : {254, 255, 1}) {
+  for (const std::size_t before_edge : {std::size_t{254}, std::size_t{255}, std::size_t{1}}) {
     const std::string filler = std::string(TEXT_BUFFER_SIZE - before_edge - 1, 'a') + "\n";
     const struct {
       std::string line;
