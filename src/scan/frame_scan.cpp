@@ -32,8 +32,7 @@ void scan_frame_range(RunSettings& settings) {
 void read_frame_range(TextReader& animation, RunSettings& settings) {
   std::int16_t lowest = NO_LOWEST_FRAME;
   std::int16_t highest = NO_HIGHEST_FRAME;
-  for (std::string_view line; !(line = read_line(animation)).empty();) {
-    if (!line.starts_with("frame")) continue;
+  for (std::string_view line; !(line = find_line_piece(animation, LINE_BUFFER_SIZE - 1, "frame")).empty();) {
     const std::int16_t frame = parse_int16(text_after(line, "frame"));
     if (frame < lowest) lowest = frame;
     if (frame > highest) highest = frame;
@@ -43,13 +42,7 @@ void read_frame_range(TextReader& animation, RunSettings& settings) {
 }
 
 std::string_view read_line(TextReader& animation) {
-  constexpr std::size_t longest = LINE_BUFFER_SIZE - 1;
-  const std::string_view text = buffered_text(animation, longest);
-  const std::string_view piece(text.data(), std::min(text.size(), longest));
-  const std::size_t lf = piece.find('\n');
-  const std::string_view line(piece.data(), lf == std::string_view::npos ? piece.size() : lf + 1);
-  use_text(animation, line.size());
-  return line;
+  return find_line_piece(animation, LINE_BUFFER_SIZE - 1, "");
 }
 
 const char* text_after(std::string_view text, std::string_view keyword) {
