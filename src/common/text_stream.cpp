@@ -24,6 +24,20 @@ std::size_t drop_carriage_returns(char* text, std::size_t size) {
   return static_cast<std::size_t>(out - text);
 }
 
+/// True when `text`, up to `end`, begins with short lines: 8 of them within 2 KiB. In such
+/// lines the search of find_line_piece goes by many lines at once; in long ones, finding
+/// the end of each line costs less than a search through every byte.
+bool begins_with_short_lines(const char* text, const char* end) {
+  constexpr int lines = 8;
+  const char* const stop = text + std::min(static_cast<std::ptrdiff_t>(2048), end - text);
+  for (int i = 0; i < lines; ++i) {
+    const void* lf = std::memchr(text, '\n', static_cast<std::size_t>(stop - text));
+    if (lf == nullptr) return false;
+    text = static_cast<const char*>(lf) + 1;
+  }
+  return true;
+}
+
 /// Moves the bytes not yet used to the front of the buffer and reads more after them, up
 /// to the first 0x1A.
 void read_more(TextReader& reader) {
@@ -47,6 +61,7 @@ void read_more(TextReader& reader) {
     reader.at_end = true;
   }
   reader.limit += size;
+  reader.short_lines = begins_with_short_lines(start, start + size);
 }
 
 /// Drops the CRs of every byte read and not yet converted. The bytes move, so that a
@@ -156,6 +171,7 @@ bool open_text_reader(TextReader& reader, const char* path) {
   reader.at_end = reader.failed = false;
   reader.sought[0] = reader.sought[1] = '\0';
   reader.search_from = reader.cr_searched = 0;
+  reader.short_lines = false;
   return true;
 }
 
@@ -180,7 +196,7 @@ std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::s
       continue;
     }
     if (reader.next == reader.limit) return {};
-    if (search && skip_to_prefix(reader, prefix)) continue;
+    if (search && reader.short_lines && skip_to_prefix(reader, prefix)) continue;
     char* start = reader.buffer + reader.next;
     const char* const end = reader.buffer + reader.limit;
     const PieceEnd piece = find_piece_end(start, end, longest, reader.at_end);

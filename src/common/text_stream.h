@@ -27,10 +27,12 @@ struct TextReader {
   bool at_end = false;  // the file gives no more text: its end, a 0x1A or an error
   bool failed = false;  // a read error, as distinct from the end
   // The search of find_line_piece for the first two bytes of a prefix, `sought`: it goes
-  // on from `search_from`, and no CR before sought[1] lies before `cr_searched`.
+  // on from `search_from`, and no CR before sought[1] lies before `cr_searched`. It is
+  // made while the bytes read last begin with short lines.
   char sought[2] = {};
   std::size_t search_from = 0;
   std::size_t cr_searched = 0;
+  bool short_lines = false;
 };
 
 /// Opens `path` for reading. False when it cannot be opened.

@@ -151,6 +151,7 @@ TEST(FindLinePiece, GivesThePiecesThatBeginWithThePrefix) {
       // Every piece: up to its LF, or `longest` bytes of text, CRs left out.
       {"a\r\nb\nc", 4, "", {"a\n", "b\n", "c"}},
       {"abcdefgh\r\n", 4, "", {"abcd", "efgh", "\n"}},
+      {"abc\r\nd", 4, "", {"abc\n", "d"}},  // the CR of a CR LF is not one of the 4 bytes
       {"abc\r\r\rd\nabc\r\n", 4, "", {"abcd", "\n", "abc\n"}},
       {"\r\r\n\r", 4, "", {"\n"}},
       {std::string("a\0b\n\0", 5), 4, "", {std::string("a\0b\n", 4), std::string(1, '\0')}},
@@ -177,19 +178,30 @@ TEST(FindLinePiece, GivesThePiecesThatBeginWithThePrefix) {
 
 TEST(FindLinePiece, FindsThePrefixAnywhereAroundABlockEdge) {
   // Lines of every kind placed so that each one in turn crosses the end of the reader's
-  // first block, after a block of short lines that cannot begin with the prefix.
+  // first block, after a block of lines that cannot begin with the prefix: short lines,
+  // which the reader searches through, or long ones, which it goes through one by one.
+  // A long line first makes the second block one of long lines too.
   const std::string lines[] = {"frame 1\r\n", "f\rr\rame 2\r\n", "\r\rframe 3\r\n",
                                std::string(300, 'x') + "frame 4\r\n", "xframe 5\r\n",
-                               std::string(255, 'y') + "\r\n", "f\r\n", "fr\r\n"};
-  const std::vector<std::string> found = {"frame 1\n", "frame 2\n", "frame 3\n"};
-  for (std::size_t before_edge = 1; before_edge < 320; before_edge += 7) {
-    std::string bytes;
-    while (bytes.size() + 40 < TEXT_BUFFER_SIZE - before_edge) bytes += "transform \"Ruby\" 1 0 0 0 1 0 0\r\n";
-    bytes += std::string(TEXT_BUFFER_SIZE - before_edge - bytes.size() - 2, 'z') + "\r\n";
-    for (const auto& line : lines) bytes += line;
-    TempDir dir;
-    write_file(dir.file("t"), bytes);
-    EXPECT_EQ(find_pieces(dir.file("t"), 255, "frame"), found) << before_edge << " bytes before the edge";
+                               std::string(255, 'y') + "\r\n", "f\r\n", "fr\r\n",
+                               std::string(510, 'z') + "frame 6\n"};
+  const std::vector<std::string> found = {"frame 1\n", "frame 2\n", "frame 3\n", "frame 6\n"};
+  const std::string fillers[] = {"transform \"Ruby\" 1 0 0 0 1 0 0\r\n", std::string(2000, 't') + "\r\n"};
+  const std::string leads[] = {"", std::string(2100, 'w') + "\r\n"};
+  for (const auto& filler : fillers) {
+    for (const auto& lead : leads) {
+      for (std::size_t before_edge = 1; before_edge < 320; before_edge += 7) {
+        std::string bytes;
+        while (bytes.size() + filler.size() + 2 < TEXT_BUFFER_SIZE - before_edge) bytes += filler;
+        bytes += std::string(TEXT_BUFFER_SIZE - before_edge - bytes.size() - 2, 'z') + "\r\n" + lead;
+        for (const auto& line : lines) bytes += line;
+        TempDir dir;
+        write_file(dir.file("t"), bytes);
+        EXPECT_EQ(find_pieces(dir.file("t"), 255, "frame"), found)
+            << before_edge << " bytes before the edge, after lines of " << filler.size()
+            << " bytes, " << lead.size() << " after the edge";
+      }
+    }
   }
 }
 
