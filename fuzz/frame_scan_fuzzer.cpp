@@ -53,7 +53,7 @@ ModelResult model_scan(const std::uint8_t* bytes, std::size_t size, int start, i
   for (std::size_t i = 0; i < size && bytes[i] != 0x1A; ++i) {
     if (bytes[i] == '\r') continue;
     piece.push_back(static_cast<char>(bytes[i]));
-    if (bytes[i] == '\n' || piece.size() == LINE_BUFFER_SIZE - 1) take_piece();
+    if (bytes[i] == '\n' || piece.size() == LINE_PIECE_LIMIT) take_piece();
   }
   if (!piece.empty()) take_piece();
   if (start < 0 && lowest != 32767) start = lowest;

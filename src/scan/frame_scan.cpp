@@ -1,13 +1,15 @@
 #include "scan/frame_scan.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "common/messages.h"
 #include "common/parse_int16.h"
 
 namespace {
+
+// What a line that carries a frame number begins with; the number follows it.
+constexpr std::string_view FRAME_KEYWORD = "frame";
 
 // Start values of the lowest and highest frame number seen; each also marks "none seen".
 constexpr std::int16_t NO_LOWEST_FRAME = 32767;
@@ -32,26 +34,12 @@ void scan_frame_range(RunSettings& settings) {
 void read_frame_range(TextReader& animation, RunSettings& settings) {
   std::int16_t lowest = NO_LOWEST_FRAME;
   std::int16_t highest = NO_HIGHEST_FRAME;
-  for (std::string_view line; !(line = find_line_piece(animation, LINE_BUFFER_SIZE - 1, "frame")).empty();) {
-    const std::int16_t frame = parse_int16(text_after(line, "frame"));
+  for (std::string_view line;
+       !(line = find_line_piece(animation, LINE_PIECE_LIMIT, FRAME_KEYWORD)).empty();) {
+    const std::int16_t frame = parse_int16(line.substr(FRAME_KEYWORD.size()));
     if (frame < lowest) lowest = frame;
     if (frame > highest) highest = frame;
   }
   if (settings.start_frame < 0 && lowest != NO_LOWEST_FRAME) settings.start_frame = lowest;
   if (settings.end_frame < 0 && highest != NO_HIGHEST_FRAME) settings.end_frame = highest;
-}
-
-std::string_view read_line(TextReader& animation) {
-  return find_line_piece(animation, LINE_BUFFER_SIZE - 1, "");
-}
-
-const char* text_after(std::string_view text, std::string_view keyword) {
-  static char after[AFTER_TEXT_SIZE];
-  std::memset(after, 0, sizeof after);
-  text = text.substr(0, text.find('\0'));
-  if (const std::size_t at = text.find(keyword); at != std::string_view::npos) {
-    const std::size_t start = at + keyword.size();
-    std::memcpy(after, text.data() + start, std::min(text.size() - start, sizeof after - 1));
-  }
-  return after;
 }

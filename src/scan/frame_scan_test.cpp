@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::nullopt_t NO_FILE = std::nullopt;
 
+/// "frame" and a number of 300 digits: the 250 that fit a piece read as 12345, all 300 would
+/// not; the piece after them begins with a digit.
+const std::string LONG_NUMBER_LINE = "frame" + std::string(245, '0') + "12345" + std::string(50, '9') +
+                                     "\nframe 0\n";
+
 struct Scan {
   int start, end;
   std::string report;
@@ -42,14 +47,15 @@ std::vector<std::string> read_lines(const std::string& path) {
   TextReader reader;
   EXPECT_TRUE(open_text_reader(reader, path.c_str()));
   std::vector<std::string> lines;
-  for (std::string_view line; !(line = read_line(reader)).empty();) lines.emplace_back(line);
+  for (std::string_view line; !(line = find_line_piece(reader, LINE_PIECE_LIMIT, "")).empty();)
+    lines.emplace_back(line);
   EXPECT_TRUE(close_text_reader(reader));
   return lines;
 }
 
 }  // namespace
 
-TEST(ReadLine, SplitsLongLinesInto255BytePieces) {
+TEST(LinePieces, SplitsLongLinesInto255BytePieces) {
   const TempDir dir;
   write_file(dir.file("t"), std::string(300, 'a') + "\r\n" + std::string(255, 'b') + "\nc\n\nd");
   const std::vector<std::string> expected = {std::string(255, 'a'), std::string(45, 'a') + "\n",
@@ -65,20 +71,6 @@ TEST(ReadLine, SplitsLongLinesInto255BytePieces) {
   }
   write_file(dir.file("big"), bytes);
   EXPECT_EQ(read_lines(dir.file("big")), lines);
-}
-
-TEST(TextAfter, GivesTheRestAfterTheFirstOccurrence) {
-  EXPECT_STREQ(text_after("frame 12", "frame"), " 12");
-  EXPECT_STREQ(text_after("xx frame 3 frame 4", "frame"), " 3 frame 4");
-  EXPECT_STREQ(text_after("frame", "frame"), "");
-  EXPECT_STREQ(text_after("camera 1 2 3", "frame"), "");
-  EXPECT_STREQ(text_after("", "frame"), "");
-
-  const std::string long_text = "frame" + std::string(300, '7');
-  EXPECT_EQ(std::string(text_after(long_text.c_str(), "frame")), std::string(255, '7'));
-  EXPECT_STREQ(text_after("frame 9", "frame"), " 9");  // the shared buffer is cleared each call
-  EXPECT_STREQ(text_after("frame 3\0 4"sv, "frame"), " 3");  // a NUL ends the text
-  EXPECT_STREQ(text_after("fr\0frame 4"sv, "frame"), "");
 }
 
 TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
@@ -106,6 +98,11 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"frame 1\r\nframe 4\x1a" "frame 99\r\n", -1, -1, 1, {1, 4, "Generating frames 1 through 4\n"}},
       {"\xff\x01\nframe 3\x00\n"sv, -1, -1, 1, {3, 3, "Generating frames 3 through 3\n"}},
       {"fra\x00me 3\nframe 4\n"sv, -1, -1, 1, {4, 4, "Generating frames 4 through 4\n"}},
+      // A NUL ends the number, even before its first digit.
+      {"frame 3\x00" "4\nframe 2\x00\n"sv, -1, -1, 1, {2, 3, "Generating frames 2 through 3\n"}},
+      {"frame \x00" "5\nframe 2\n"sv, -1, -1, 1, {0, 2, "Generating frames 0 through 2\n"}},
+      // The number of a line longer than a piece ends with the piece: 250 digits of 300.
+      {LONG_NUMBER_LINE, -1, -1, 1, {0, 12345, "Generating frames 0 through 12345\n"}},
   };
   for (const auto& c : cases) {
     const Scan got = scan(c.animation, c.start, c.end, c.step);
