@@ -116,10 +116,10 @@ void print_banner() {
   print_message("\n");
 }
 
-void parse_command_line(int argc, char* argv[], RunSettings& settings) {
+RunSettings parse_command_line(int argc, char* argv[]) {
   if (argc < 2) fail_with_usage();
 
-  settings = RunSettings{};
+  RunSettings settings;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-' || argv[i][0] == '/')
       read_option(argv[i], settings);
@@ -130,6 +130,7 @@ void parse_command_line(int argc, char* argv[], RunSettings& settings) {
   if (const std::uint32_t lacking = to_batch_code_page(settings.base_name))
     fail_with_message("\nUnable to write the name '%s' in the batch file: code page %u has no U+%04X\n",
                       settings.base_name, batch_code_page(), static_cast<unsigned>(lacking));
+  return settings;
 }
 
 void set_extension(char (&name)[NAME_BUFFER_SIZE], const char* extension, bool force) {

@@ -17,21 +17,27 @@ constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 
 }  // namespace
 
-void scan_frame_range(RunSettings& settings) {
+FoundFrames scan_animation(const char* path) {
   TextReader animation;
-  if (open_text_reader(animation, settings.animation_path)) {
-    read_frame_range(animation, settings);
-    close_text_reader(animation);  // a read error ends the file like its end
-  }
+  if (!open_text_reader(animation, path)) return {};
+  const FoundFrames found = read_frame_numbers(animation);
+  close_text_reader(animation);  // a read error ends the file like its end
+  return found;
+}
+
+void complete_frame_range(RunSettings& settings, const FoundFrames& found) {
+  if (settings.start_frame < 0 && found.lowest) settings.start_frame = *found.lowest;
+  if (settings.end_frame < 0 && found.highest) settings.end_frame = *found.highest;
   if (settings.start_frame < 0) fail_with_message("\nNo start frame specified\n");
   if (settings.end_frame < 0) fail_with_message("\nNo end frame specified\n");
 
   print_message("Generating frames %d through %d", settings.start_frame, settings.end_frame);
   if (settings.frame_step > 1) print_message(" (every %d frames)", settings.frame_step);
   print_message("\n");
+  if (settings.start_frame > settings.end_frame) fail_with_message("\nNo frames generated.\n");
 }
 
-void read_frame_range(TextReader& animation, RunSettings& settings) {
+FoundFrames read_frame_numbers(TextReader& animation) {
   std::int16_t lowest = NO_LOWEST_FRAME;
   std::int16_t highest = NO_HIGHEST_FRAME;
   for (std::string_view line;
@@ -40,6 +46,8 @@ void read_frame_range(TextReader& animation, RunSettings& settings) {
     if (frame < lowest) lowest = frame;
     if (frame > highest) highest = frame;
   }
-  if (settings.start_frame < 0 && lowest != NO_LOWEST_FRAME) settings.start_frame = lowest;
-  if (settings.end_frame < 0 && highest != NO_HIGHEST_FRAME) settings.end_frame = highest;
+  FoundFrames found;
+  if (lowest != NO_LOWEST_FRAME) found.lowest = lowest;
+  if (highest != NO_HIGHEST_FRAME) found.highest = highest;
+  return found;
 }

@@ -1,19 +1,33 @@
-// The frame range: the lowest and highest frame numbers of the animation file complete a
-// range the command line left open, and the range is reported. Of the animation format
-// only this is known: a line beginning with "frame" carries a frame number.
+// The frame range: the lowest and highest frame numbers of the animation file, and the
+// range to render that the command line and they make together, reported before the batch
+// file is written. Of the animation format only this is known: a line beginning with
+// "frame" carries a frame number.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <cstdint>
+#include <optional>
 
 #include "common/run_settings.h"
 #include "common/text_stream.h"
 
-/// Fills a negative start_frame or end_frame of `settings` from the lowest or highest
-/// frame number in the animation file, which is read even when both were given and is
-/// not an error when it cannot be opened. Ends the process when either is still negative;
-/// otherwise prints the range (and a step above 1).
-void scan_frame_range(RunSettings& settings);
+/// The lowest and highest frame numbers of an animation file, each empty when it has none.
+/// The scan starts from 32767 and -32767, which also stand for none, so that a file whose
+/// only frame is 32767 has no lowest frame, and one whose only frame is -32767 no highest.
+struct FoundFrames {
+  std::optional<std::int16_t> lowest;
+  std::optional<std::int16_t> highest;
+};
+
+/// Reads the animation file at `path` to its end, whatever the command line gave. A file
+/// that cannot be opened has no frames, which is not an error by itself.
+FoundFrames scan_animation(const char* path);
+
+/// Gives a start_frame or end_frame of `settings` that was not given (negative) the lowest
+/// or highest frame found. Ends the process when either is still missing; otherwise prints
+/// the range (and a step above 1), then ends the process when its first frame comes after
+/// its last.
+void complete_frame_range(RunSettings& settings, const FoundFrames& found);
 
 // Exposed for the tests, the fuzz targets and the benchmarks.
 
@@ -21,6 +35,5 @@ void scan_frame_range(RunSettings& settings);
 /// pieces of this many bytes, each one examined as a line of its own.
 constexpr std::size_t LINE_PIECE_LIMIT = 255;
 
-/// Reads `animation` to its end and fills a negative start_frame or end_frame of `settings`
-/// from the lowest or highest frame number found, when there is one.
-void read_frame_range(TextReader& animation, RunSettings& settings);
+/// The lowest and highest frame numbers of `animation`, read to its end.
+FoundFrames read_frame_numbers(TextReader& animation);

@@ -25,22 +25,33 @@ struct Scan {
   std::string report;
 };
 
-/// Scans an animation file holding `bytes`, if any, with the frame numbers and step
-/// given on the command line.
-Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 1) {
+/// The frames found in an animation file holding `bytes`, if any.
+FoundFrames find_frames(std::optional<std::string_view> bytes) {
   const TempDir dir;
-  RunSettings settings;
   const std::string path = dir.file("ruby.vue");
   if (bytes) write_file(path, *bytes);
-  EXPECT_LT(path.size(), sizeof settings.animation_path);
-  path.copy(settings.animation_path, sizeof settings.animation_path - 1);
+  return scan_animation(path.c_str());
+}
+
+/// The frame range completed from `found` and the frame numbers and step given on the
+/// command line, and the report printed.
+Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
+  RunSettings settings;
   settings.start_frame = static_cast<std::int16_t>(start);
   settings.end_frame = static_cast<std::int16_t>(end);
   settings.frame_step = static_cast<std::int16_t>(step);
   testing::internal::CaptureStdout();
-  scan_frame_range(settings);
+  complete_frame_range(settings, found);
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
 }
+
+/// Scans an animation file holding `bytes`, if any, and completes the frame range with
+/// the frame numbers and step given on the command line, as a run does.
+Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 1) {
+  return complete(find_frames(bytes), start, end, step);
+}
+
+constexpr std::optional<std::int16_t> NONE = std::nullopt;
 
 /// The pieces of lines that the scan reads from `path`.
 std::vector<std::string> read_lines(const std::string& path) {
@@ -82,7 +93,6 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"frame 5\r\nframe 2\r\nframe 9\r\n", -1, -1, 1, {2, 9, "Generating frames 2 through 9\n"}},
       {"frame 9\nframe 5\nframe 2\n", 3, -1, 1, {3, 9, "Generating frames 3 through 9\n"}},
       {"frame 2\nframe 9\nframe 5\n", -1, 4, 1, {2, 4, "Generating frames 2 through 4\n"}},
-      {"frame 5\nframe 2\nframe 9\n", 20, -1, 1, {20, 9, "Generating frames 20 through 9\n"}},
       {"frame 0\nframe 30\n", -1, -1, 2, {0, 30, "Generating frames 0 through 30 (every 2 frames)\n"}},
       {"frame 0\nframe 30\n", 1, 3, 1, {1, 3, "Generating frames 1 through 3\n"}},
       {NO_FILE, 0, 10, 1, {0, 10, "Generating frames 0 through 10\n"}},
@@ -143,6 +153,74 @@ TEST(ScanFrameRange, CutsLongLinesAlikeAtABlockEdge) {
   }
 }
 
+TEST(ScanAnimation, FindsTheLowestAndHighestFrameNumbers) {
+  const struct {
+    std::optional<std::string_view> animation;
+    std::optional<std::int16_t> lowest, highest;
+  } cases[] = {
+      {"frame 5\r\nframe -3\r\nframe 9\r\n", -3, 9},
+      {"frame 4\n", 4, 4},
+      {"camera 1 2 3\n", NONE, NONE},
+      {"", NONE, NONE},
+      {NO_FILE, NONE, NONE},  // not an error by itself
+      // 32767 and -32767 are where the scan starts, and stand for none.
+      {"frame 32767\n", NONE, 32767},
+      {"frame 32766\nframe 32767\n", 32766, 32767},
+      {"frame -32767\n", -32767, NONE},
+      {"frame -32768\n", -32768, NONE},
+      {"frame -32768\nframe -32767\n", -32768, NONE},
+      {"frame 32768\n", -32768, NONE},  // wraps to 16 bits
+  };
+  for (const auto& c : cases) {
+    const FoundFrames found = find_frames(c.animation);
+    const std::string where = testing::PrintToString(c.animation.value_or("(no file)"));
+    EXPECT_EQ(found.lowest, c.lowest) << where;
+    EXPECT_EQ(found.highest, c.highest) << where;
+  }
+}
+
+TEST(CompleteFrameRange, TakesWhatTheCommandLineLeftOpenFromTheFramesFound) {
+  const struct {
+    FoundFrames found;
+    int start, end, step;
+    Scan expected;
+  } cases[] = {
+      {{2, 9}, -1, -1, 1, {2, 9, "Generating frames 2 through 9\n"}},
+      {{2, 9}, 3, -1, 1, {3, 9, "Generating frames 3 through 9\n"}},
+      {{2, 9}, -1, 4, 1, {2, 4, "Generating frames 2 through 4\n"}},
+      {{2, 9}, 0, 30, 1, {0, 30, "Generating frames 0 through 30\n"}},  // given, kept
+      {{NONE, NONE}, 0, 10, 3, {0, 10, "Generating frames 0 through 10 (every 3 frames)\n"}},
+      {{NONE, 7}, 7, -1, 2, {7, 7, "Generating frames 7 through 7 (every 2 frames)\n"}},
+      {{-5, 3}, 1, -1, 1, {1, 3, "Generating frames 1 through 3\n"}},  // found, but given
+      {{0, 32767}, -1, -20, 1, {0, 32767, "Generating frames 0 through 32767\n"}},
+  };
+  for (const auto& c : cases) {
+    const Scan got = complete(c.found, c.start, c.end, c.step);
+    EXPECT_EQ(got.start, c.expected.start) << c.expected.report;
+    EXPECT_EQ(got.end, c.expected.end) << c.expected.report;
+    EXPECT_EQ(got.report, c.expected.report);
+  }
+}
+
+TEST(CompleteFrameRange, EndsTheRunWithoutAFirstOrLastFrameOrWithNoFrameBetween) {
+  const struct {
+    FoundFrames found;
+    int start, end;
+  } cases[] = {
+      {{NONE, NONE}, -1, -1},
+      {{NONE, NONE}, 0, -1},
+      {{NONE, NONE}, -1, 10},
+      {{NONE, 32767}, -1, -1},
+      {{-32768, NONE}, -1, 5},
+      {{-5, 3}, -1, -1},    // a negative number found is no frame
+      {{2, 9}, 20, -1},     // the first frame after the last
+      {{NONE, NONE}, 5, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(complete(c.found, c.start, c.end), testing::ExitedWithCode(1), "")
+        << c.start << " to " << c.end;
+}
+
 TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
   const struct {
     std::optional<std::string_view> animation;
@@ -155,6 +233,7 @@ TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
       {"frame -5\nframe 3\n", -1, -1},
       {"frame 32767\n", -1, -1},  // the lowest number never left its start value
       {"frame 40000\n", -1, -1},
+      {"frame 5\nframe 2\nframe 9\n", 20, -1},  // from 20 to 9: no frame to render
   };
   for (const auto& c : cases)
     EXPECT_EXIT(scan(c.animation, c.start, c.end), testing::ExitedWithCode(1), "")
