@@ -9,6 +9,10 @@ namespace {
 
 constexpr char DOS_END_OF_FILE = 0x1A;
 
+/// Bytes that find_line_piece reads at a time: few enough that they are still in the
+/// processor's first-level cache (32 KiB or more) when it looks through them again.
+constexpr std::size_t LINE_SEARCH_READ = std::size_t{16} * 1024;
+
 /// Removes every CR from the `size` bytes at `text` and returns how many bytes are left.
 std::size_t drop_carriage_returns(char* text, std::size_t size) {
   char* const end = text + size;
@@ -24,12 +28,12 @@ std::size_t drop_carriage_returns(char* text, std::size_t size) {
   return static_cast<std::size_t>(out - text);
 }
 
-/// True when `text`, up to `end`, begins with short lines: 8 of them within 2 KiB. In such
-/// lines the search of find_line_piece goes by many lines at once; in long ones, finding
-/// the end of each line costs less than a search through every byte.
+/// True when `text`, up to `end`, begins with short lines: two line ends within 512 bytes.
+/// In such lines the search of find_line_piece goes by many lines at once; in long ones,
+/// finding the end of each line costs less than a search through every byte.
 bool begins_with_short_lines(const char* text, const char* end) {
-  constexpr int lines = 8;
-  const char* const stop = text + std::min(static_cast<std::ptrdiff_t>(2048), end - text);
+  constexpr int lines = 2;
+  const char* const stop = text + std::min(static_cast<std::ptrdiff_t>(512), end - text);
   for (int i = 0; i < lines; ++i) {
     const void* lf = std::memchr(text, '\n', static_cast<std::size_t>(stop - text));
     if (lf == nullptr) return false;
@@ -38,9 +42,9 @@ bool begins_with_short_lines(const char* text, const char* end) {
   return true;
 }
 
-/// Moves the bytes not yet used to the front of the buffer and reads more after them, up
-/// to the first 0x1A.
-void read_more(TextReader& reader) {
+/// Moves the bytes not yet used to the front of the buffer and reads at most `most` more
+/// after them, up to the first 0x1A.
+void read_more(TextReader& reader, std::size_t most = TEXT_BUFFER_SIZE) {
   const std::size_t left = reader.limit - reader.next;
   std::memmove(reader.buffer, reader.buffer + reader.next, left);
   reader.converted = std::max(reader.converted, reader.next) - reader.next;
@@ -50,7 +54,7 @@ void read_more(TextReader& reader) {
   reader.limit = left;
 
   char* const start = reader.buffer + left;
-  const std::size_t room = TEXT_BUFFER_SIZE - left;
+  const std::size_t room = std::min(TEXT_BUFFER_SIZE - left, most);
   std::size_t size = std::fread(start, 1, room, reader.file);
   if (size < room) {
     reader.at_end = true;
@@ -192,7 +196,7 @@ std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::s
   const bool search = prefix.size() >= 2 && prefix.find_first_of(unsought) > 1;
   for (;;) {
     if (reader.limit - reader.next <= longest && !reader.at_end) {
-      read_more(reader);
+      read_more(reader, LINE_SEARCH_READ);
       continue;
     }
     if (reader.next == reader.limit) return {};
@@ -203,7 +207,7 @@ std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::s
     if (piece.lone_cr) {
       convert_text(reader);
     } else if (piece.end == nullptr) {
-      read_more(reader);
+      read_more(reader, LINE_SEARCH_READ);
     } else if (piece.plain_end != nullptr) {
       // A long line: pieces of `longest` bytes as read, as far as no CR or LF comes.
       for (; piece.plain_end - start >= static_cast<std::ptrdiff_t>(longest); start += longest) {
