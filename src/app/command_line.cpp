@@ -61,7 +61,7 @@ void read_option_number(std::string_view value, std::int16_t& number) {
 
 void read_option(const char* arg, RunSettings& settings) {
   const std::string_view option(arg);
-  const std::string_view value = option.substr(option.size() > 1 ? 2 : 1);
+  const std::string_view value(arg[1] == '\0' ? arg + 1 : arg + 2);
   switch (upcase_ascii(arg[1])) {
     case 'A': copy_name(settings.animation_path, value); break;
     case 'T': copy_name(settings.template_path, value); break;

@@ -96,7 +96,8 @@ PieceEnd find_piece_end(const char* start, const char* end, std::size_t longest,
   const auto available = static_cast<std::size_t>(end - start);
   // A LF among the first `longest` bytes ends a piece of at most `longest` bytes of text,
   // whatever CRs come before it.
-  if (const char* lf = find_byte(start, start + std::min(available, longest), '\n')) return {lf + 1};
+  if (const char* lf = find_byte(start, start + std::min(available, longest), '\n'))
+    return {lf + 1};
   const char* const lf = find_byte(start, end, '\n');
   const char* const cr = find_byte(start, lf != nullptr ? lf : end, '\r');
   const char* const plain_end = cr != nullptr ? cr : lf != nullptr ? lf : end;
@@ -151,7 +152,8 @@ bool skip_to_prefix(TextReader& reader, std::string_view prefix) {
   const char* const start = reader.buffer + reader.next;
   char* const end = reader.buffer + reader.limit;
   const char* const found = find_pair(start, end, pair);
-  reader.search_from = static_cast<std::size_t>((found != nullptr ? found + 1 : end - 1) - reader.buffer);
+  const char* const search_on = found != nullptr ? found + 1 : end - 1;
+  reader.search_from = static_cast<std::size_t>(search_on - reader.buffer);
   const char* const lf = find_last_lf(start, found != nullptr ? found : end);
   if (lf == nullptr) return false;
   reader.next = static_cast<std::size_t>(lf + 1 - reader.buffer);

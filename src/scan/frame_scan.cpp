@@ -42,7 +42,9 @@ FoundFrames read_frame_numbers(TextReader& animation) {
   std::int16_t highest = NO_HIGHEST_FRAME;
   for (std::string_view line;
        !(line = find_line_piece(animation, LINE_PIECE_LIMIT, FRAME_KEYWORD)).empty();) {
-    const std::int16_t frame = parse_int16(line.substr(FRAME_KEYWORD.size()));
+    // The number after the keyword (remove_prefix, as substr's check would need the C++ runtime).
+    line.remove_prefix(FRAME_KEYWORD.size());
+    const std::int16_t frame = parse_int16(line);
     if (frame < lowest) lowest = frame;
     if (frame > highest) highest = frame;
   }
