@@ -1,7 +1,9 @@
 # Writes a generated scene: NAME.vue, an animation of FRAMES frames with OBJECTS moving
 # objects, a camera and two lights, and NAME.tpl, a DOS batch template of at least
-# TEMPLATE bytes full of '$', '#' and '$#'. Both with CR LF line ends.
-#   awk -v name=DIR/scene -v frames=32000 -v objects=4 -v template=300 -f make_scene.awk
+# TEMPLATE bytes full of '$', '#' and '$#'. Both with CR LF line ends. With WIDTH, every
+# object's line goes on with more numbers up to WIDTH bytes.
+#   awk -v name=DIR/scene -v frames=32000 -v objects=4 -v template=300 [-v width=2000] \
+#       -f make_scene.awk
 function num(x) { return sprintf("%.5f", x) }
 BEGIN {
   vue = name ".vue"
@@ -10,10 +12,12 @@ BEGIN {
     printf "frame %d\r\n", f > vue
     for (o = 0; o < objects; o++) {
       a = (f + o * 7) / 100
-      printf "transform \"Object%02d\" %s %s %s %s %s %s %s %s %s %s %s %s\r\n", o,
-             num(cos(a)), num(-sin(a)), num(0), num(sin(a)), num(cos(a)), num(0),
-             num(0), num(0), num(1),
-             num(o * 35.5 + f * 0.25), num(-o * 12.75), num(f % 90 - 45.125) > vue
+      line = sprintf("transform \"Object%02d\" %s %s %s %s %s %s %s %s %s %s %s %s", o,
+                     num(cos(a)), num(-sin(a)), num(0), num(sin(a)), num(cos(a)), num(0),
+                     num(0), num(0), num(1),
+                     num(o * 35.5 + f * 0.25), num(-o * 12.75), num(f % 90 - 45.125))
+      for (k = 0; length(line) < width; k++) line = line " " num(sin(a + k))
+      printf "%s\r\n", line > vue
     }
     printf "spotlight \"Light01\" -909.4925 1005.9252 0 -335.7399 -182.0046 0 0.7333 0.7333 0.7333 1 9.25\r\n" > vue
     printf "spotlight \"Light02\" 351.3406 -1814.2559 0 123.9621 -237.3054 63.4363 0.5529 0.5529 0.5529 3 7.5\r\n" > vue

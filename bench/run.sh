@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Times the program against the floor (the scan and the write as plain tools: grep -c over
-# the animation, then cat of the expected batch file) and against the same job in awk, on
-# generated scenes in a tmpfs folder; the typical job is timed 40 times in a row against
-# 40 runs of /bin/true, the cost of starting a process. Runs alternate, ratios are taken
-# pair by pair, and the table shows medians. Every output is checked byte for byte.
+# Times the program against the floor (the job done by plain tools) and against the same
+# job in awk, on generated scenes in a tmpfs folder. A job's floor is the scan and the
+# write as plain tools: grep -c over the animation, then cat of the expected batch file.
+# The scan of a large animation is timed apart, against the read and the line count
+# (wc -l) and against grep -c '^frame' beside it. The typical job is timed 40 times in a
+# row against 40 runs of /bin/true, the cost of starting a process. Runs alternate, ratios
+# are taken pair by pair, and the tables show medians; every output is checked byte for
+# byte.
 #   bench/run.sh [RUNS]          RUNS per scenario, 15 by default
-# KELVOR=path/to/kelvor skips the release build; BENCH_DIR sets the scene folder.
+# KELVOR=path/to/kelvor skips the release build; BENCH_DIR sets the scene folder;
+# KELVOR_BEFORE=path/to/another/kelvor times that program too, in the same rounds, so that
+# a change is measured against the program before it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-15}
@@ -14,6 +19,7 @@ if [[ -z ${KELVOR:-} ]]; then
   (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release >/dev/null)
   KELVOR=$root/build/release/kelvor
 fi
+before=${KELVOR_BEFORE:-}
 export LC_ALL=C
 if [[ ! -x /usr/bin/time ]]; then  # peak memory comes from GNU time
   echo "bench/run.sh needs GNU time for the peak memory: apt-get install time" >&2
@@ -22,30 +28,38 @@ fi
 mkdir -p "$dir"
 cd "$dir"
 
-# make_scene NAME FRAMES OBJECTS TEMPLATE_BYTES: the scene's files, made again only when
-# their recipe changed.
+# make_scene NAME FRAMES OBJECTS TEMPLATE_BYTES [LINE_WIDTH]: the scene's files, made again
+# only when their recipe changed.
 make_scene() {
-  local name=$1 frames=$2 objects=$3 template=$4
-  local stamp="$frames $objects $template $(cksum <"$root/bench/make_scene.awk")"
+  local name=$1 frames=$2 objects=$3 template=$4 width=${5:-0}
+  local stamp="$frames $objects $template $width $(cksum <"$root/bench/make_scene.awk")"
   if [[ ! -f $name.stamp || $(<"$name.stamp") != "$stamp" ]]; then
     awk -v "name=$name" -v "frames=$frames" -v "objects=$objects" -v "template=$template" \
-        -f "$root/bench/make_scene.awk"
+        -v "width=$width" -f "$root/bench/make_scene.awk"
     echo "$stamp" >"$name.stamp"
   fi
 }
 
-# median_row NAME PEAK BYTES < TIMES: one row of the table from lines of four time stamps
-# (before the program, after it, after the floor, after awk).
+# The awk functions the tables share: the median of a[1..n], and a[] sorted.
+awk_median='
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  function quartile(a, n, q) { median(a, n); return a[int((n - 1) * q + 1.5)] }'
+
+# median_row NAME PEAK BYTES < TIMES: one row of the job table from lines of time stamps
+# (before the program, after it, after the floor, after awk, and after the program before
+# the change when there is one).
 median_row() {
-  awk -v name="$1" -v peak="$2" -v bytes="$3" '
-    function median(a, n,   i, j, t) {
-      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
-    { n++; p[n] = $2 - $1; f[n] = $3 - $2; s[n] = $4 - $3; pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n] }
+  awk -v name="$1" -v peak="$2" -v bytes="$3" "$awk_median"'
+    { n++; p[n] = $2 - $1; f[n] = $3 - $2; s[n] = $4 - $3; pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n]
+      if (NF > 4) { b[n] = $5 - $4; bf[n] = b[n] / f[n] } }
     END {
-      printf "%-14s %9.1f %9.1f %9.1f %10.2f %10.3f %9.1f %9d\n", name, median(p, n) * 1000,
+      printf "%-14s %9.1f %9.1f %9.1f %10.2f %10.3f %9.1f %9d", name, median(p, n) * 1000,
              median(f, n) * 1000, median(s, n) * 1000, median(pf, n), median(ps, n), bytes / 1e6, peak
+      if (NF > 4) printf " %9.1f %10.2f", median(b, n) * 1000, median(bf, n)
+      printf "\n"
     }'
 }
 
@@ -70,16 +84,29 @@ scenario() {
     local t2=$EPOCHREALTIME
     "${scripted[@]}"
     local t3=$EPOCHREALTIME
-    ((i > 0)) && echo "$t0 $t1 $t2 $t3" >>"$name.times"
+    local t4=
+    if [[ -n $before ]]; then
+      "$before" "$name" "${range[@]}" -o"$name.before.bat" >/dev/null
+      t4=$EPOCHREALTIME
+    fi
+    ((i > 0)) && echo "$t0 $t1 $t2 $t3 $t4" >>"$name.times"
   done
-  for out in "$name.bat" "$name.floor.bat" "$name.awk.bat"; do
-    cmp -s "$out" "$name.expected" || { echo "$out differs from the expected batch file" >&2; exit 1; }
-  done
+  check_outputs "$name" bat floor.bat awk.bat
   local peak
   peak=$(/usr/bin/time -f %M "$KELVOR" "$name" "${range[@]}" 2>&1 >/dev/null)
   local bytes
   bytes=$(stat -c %s "$name.expected")
   median_row "$name" "$peak" "$bytes" <"$name.times"
+}
+
+# check_outputs NAME SUFFIX...: the batch files NAME.SUFFIX of the rounds, and the one of
+# the program before the change, against the expected one.
+check_outputs() {
+  local name=$1 out
+  shift
+  for out in "$@" ${before:+before.bat}; do
+    cmp -s "$name.$out" "$name.expected" || { echo "$name.$out differs from the expected batch file" >&2; exit 1; }
+  done
 }
 
 # typical_job NAME: a job of the usual size run 40 times in a shell loop, against 40 runs
@@ -98,25 +125,92 @@ typical_job() {
     local t2=$EPOCHREALTIME
     for ((k = 0; k < loops; k++)); do "${scripted[@]}"; done
     local t3=$EPOCHREALTIME
-    ((i > 0)) && echo "$t0 $t1 $t2 $t3" >>"$name.times"
+    local t4=
+    if [[ -n $before ]]; then
+      for ((k = 0; k < loops; k++)); do "$before" "$name" -o"$name.before.bat" >/dev/null; done
+      t4=$EPOCHREALTIME
+    fi
+    ((i > 0)) && echo "$t0 $t1 $t2 $t3 $t4" >>"$name.times"
   done
-  cmp -s "$name.bat" "$name.awk.bat" || { echo "$name.bat differs from the awk program's" >&2; exit 1; }
+  cp "$name.awk.bat" "$name.expected"
+  check_outputs "$name" bat
   local peak
   peak=$(/usr/bin/time -f %M "$KELVOR" "$name" 2>&1 >/dev/null)
   median_row "$name x$loops" "$peak" "$(stat -c %s "$name.bat")" <"$name.times"
 }
 
-printf "%-14s %9s %9s %9s %10s %10s %9s %9s\n" scenario "kelvor ms" "floor ms" "awk ms" \
+# scan_row NAME < TIMES: one row of the scan table from lines of time stamps (before the
+# program, after it, after wc -l, after grep -c, after awk, after the program before the
+# change): medians, and the ratios' median with their middle half (first to third
+# quartile) and their range.
+scan_row() {
+  awk -v name="$1" "$awk_median"'
+    function spread(a, n) { return sprintf("%.2f (%.2f-%.2f, %.2f-%.2f)", median(a, n),
+                                           quartile(a, n, 0.25), quartile(a, n, 0.75), a[1], a[n]) }
+    { n++; p[n] = $2 - $1; w[n] = $3 - $2; g[n] = $4 - $3; s[n] = $5 - $4
+      pw[n] = p[n] / w[n]; pg[n] = p[n] / g[n]
+      if (NF > 5) { b[n] = $6 - $5; bw[n] = b[n] / w[n]; bg[n] = b[n] / g[n] } }
+    END {
+      printf "%-14s %9.1f %9.1f %9.1f %9.1f  kelvor/wc %s  kelvor/grep %.2f\n", name,
+             median(p, n) * 1000, median(w, n) * 1000, median(g, n) * 1000, median(s, n) * 1000,
+             spread(pw, n), median(pg, n)
+      if (NF > 5)
+        printf "%-14s %9.1f %29s  before/wc %s  before/grep %.2f\n", "  before", median(b, n) * 1000,
+               "", spread(bw, n), median(bg, n)
+    }'
+}
+
+# scan_scenario NAME FRAMES OBJECTS LINE_WIDTH: a large animation of which the program
+# reads every byte to find two frames, with -s0 -e10 so that it writes little.
+scan_scenario() {
+  local name=$1 frames=$2 objects=$3 width=$4
+  make_scene "$name" "$frames" "$objects" 1024 "$width"
+  local scripted=(awk -v "name=$name" -v "tpl=$name.tpl" -v "bat=$name.awk.bat" -v start=0 -v end=10
+                  -f "$root/bench/render.awk" "$name.vue")
+  "${scripted[@]}"
+  cp "$name.awk.bat" "$name.expected"
+
+  : >"$name.times"
+  for ((i = 0; i <= runs; i++)); do
+    local t0=$EPOCHREALTIME
+    "$KELVOR" "$name" -s0 -e10 >/dev/null
+    local t1=$EPOCHREALTIME
+    wc -l <"$name.vue" >"$name.count"
+    local t2=$EPOCHREALTIME
+    grep -c '^frame' "$name.vue" >"$name.count"  # not /dev/null: grep stops at the first match
+    local t3=$EPOCHREALTIME
+    "${scripted[@]}"
+    local t4=$EPOCHREALTIME
+    local t5=
+    if [[ -n $before ]]; then
+      "$before" "$name" -s0 -e10 -o"$name.before.bat" >/dev/null
+      t5=$EPOCHREALTIME
+    fi
+    ((i > 0)) && echo "$t0 $t1 $t2 $t3 $t4 $t5" >>"$name.times"
+  done
+  check_outputs "$name" bat awk.bat
+  scan_row "$name" <"$name.times"
+}
+
+printf "%-14s %9s %9s %9s %10s %10s %9s %9s" scenario "kelvor ms" "floor ms" "awk ms" \
        "vs floor" "vs awk" "MB out" "peak KiB"
+[[ -n $before ]] && printf " %9s %10s" "before ms" "vs floor"
+printf "\n"
 typical_job typical
 scenario many-frames 32000 4 300
 scenario big-template 500 4 262144
-# 32000 frames of 40 transform lines (about 125 bytes each, CR LF): 171 MB of short lines,
-# where the per-line work of the scan shows.
-scenario big-animation 32000 40 1024 0 10
 for frames in 1000 4000 16000 32000; do
   scenario "growth-$frames" "$frames" 4 1024
 done
 scenario large-template 50 4 $((2 * 1024 * 1024))
 # A template whose copy does not fit in memory set aside for it is read for every frame.
 scenario streamed 8 4 $((8 * 1024 * 1024))
+
+printf "\nThe scan of a large animation, -s0 -e10: the program against the read and the line count\n"
+printf "%-14s %9s %9s %9s %9s  %s\n" scene "kelvor ms" "wc -l ms" "grep ms" "awk ms" \
+       "ratios: median (middle half, range)"
+# 32000 frames of 40 transform lines (about 125 bytes each, CR LF): 171 MB of short lines,
+# where the work per line shows.
+scan_scenario big-animation 32000 40 0
+# 2000 frames of 40 transform lines of about 2 KB: 164 MB of lines cut in pieces.
+scan_scenario long-lines 2000 40 2048

@@ -54,12 +54,11 @@ void scan(benchmark::State& state) {
   const std::string bytes = animation(2000, static_cast<int>(state.range(0)));
   const std::string path = scratch_file("scan.vue", bytes);
   for (auto _ : state) {
-    RunSettings settings;
     TextReader reader;
     if (!open_text_reader(reader, path.c_str())) state.SkipWithError("cannot open");
-    read_frame_range(reader, settings);
+    const FoundFrames found = read_frame_numbers(reader);
     close_text_reader(reader);
-    benchmark::DoNotOptimize(settings.end_frame);
+    benchmark::DoNotOptimize(found.highest);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int first_free = lowest_free_descriptor();
   RunSettings settings;
   try {
-    parse_command_line(static_cast<int>(args.size()), argv.data(), settings);
+    settings = parse_command_line(static_cast<int>(args.size()), argv.data());
   } catch (const RunEnded&) {
     if (lowest_free_descriptor() != first_free) finding("a failure left a file open");
     return 0;

@@ -47,22 +47,22 @@ constexpr std::size_t SHOWN_NAME_LIMIT = 100;
                     static_cast<int>(name.size()), name.data(), *extension != '\0' ? "." : "", extension);
 }
 
-/// Copies `source` into `name`; ends the process when it does not fit.
-void copy_name(char (&name)[NAME_BUFFER_SIZE], const char* source) {
-  std::size_t length = 0;
-  while (length < sizeof name && source[length] != '\0') ++length;
-  if (length == sizeof name || count_name_characters({source, length}) > NAME_LIMIT)
+/// Copies `source` into `name`, terminated; ends the process when it does not fit.
+void copy_name(char (&name)[NAME_BUFFER_SIZE], std::string_view source) {
+  if (source.size() >= sizeof name || count_name_characters(source) > NAME_LIMIT)
     fail_with_long_name(source, "");
-  std::memcpy(name, source, length + 1);
+  source.copy(name, source.size());
+  name[source.size()] = '\0';
 }
 
 /// A number from an option value; an empty value leaves `number` as it was.
-void read_option_number(const char* value, std::int16_t& number) {
-  if (*value != '\0') number = parse_int16(value);
+void read_option_number(std::string_view value, std::int16_t& number) {
+  if (!value.empty()) number = parse_int16(value);
 }
 
 void read_option(const char* arg, RunSettings& settings) {
-  const char* value = arg[1] == '\0' ? arg + 1 : arg + 2;
+  const std::string_view option(arg);
+  const std::string_view value(arg[1] == '\0' ? arg + 1 : arg + 2);
   switch (upcase_ascii(arg[1])) {
     case 'A': copy_name(settings.animation_path, value); break;
     case 'T': copy_name(settings.template_path, value); break;
@@ -75,7 +75,6 @@ void read_option(const char* arg, RunSettings& settings) {
       break;
     default: {
       // The letter as typed: a whole character, or the NUL after a lone '-' or '/'.
-      const std::string_view option(arg);
       const std::size_t letter = option.size() > 1 ? text_character_size(option, 1) : 1;
       fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1), arg + 2);
     }
@@ -118,10 +117,10 @@ void print_banner() {
   print_message("\n");
 }
 
-void parse_command_line(int argc, char* argv[], RunSettings& settings) {
+RunSettings parse_command_line(int argc, char* argv[]) {
   if (argc < 2) fail_with_usage();
 
-  settings = RunSettings{};
+  RunSettings settings;
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-' || argv[i][0] == '/')
       read_option(argv[i], settings);
@@ -132,6 +131,7 @@ void parse_command_line(int argc, char* argv[], RunSettings& settings) {
   if (const std::uint32_t lacking = to_batch_code_page(settings.base_name))
     fail_with_message("\nUnable to write the name '%s' in the batch file: code page %u has no U+%04X\n",
                       settings.base_name, batch_code_page(), static_cast<unsigned>(lacking));
+  return settings;
 }
 
 void remove_extension(char (&name)[NAME_BUFFER_SIZE]) {

@@ -1,5 +1,5 @@
 // The command line: banner, usage text, options, and the three file names derived from
-// the scene name. Fills RunSettings; knows nothing of what the files hold.
+// the scene name. Gives the RunSettings; knows nothing of what the files hold.
 #pragma once
 
 #include "common/run_settings.h"
@@ -7,11 +7,11 @@
 /// Prints the banner, which every run begins with.
 void print_banner();
 
-/// Fills `settings` from the arguments after argv[0]. Returns only
-/// when `settings` holds a base name, in the batch file's code page, and all three file
-/// names; every failure (no arguments, an invalid option, a missing, second or too long
-/// file name, a scene name that code page cannot hold) ends the process.
-void parse_command_line(int argc, char* argv[], RunSettings& settings);
+/// The settings that the arguments after argv[0] give. Returns only when they hold a base
+/// name, in the batch file's code page, and all three file names; every failure (no
+/// arguments, an invalid option, a missing, second or too long file name, a scene name
+/// that code page cannot hold) ends the process.
+RunSettings parse_command_line(int argc, char* argv[]);
 
 /// Removes the extension of the file name in `name`, dot included: the part of its last
 /// part (see find_last_part) from its first '.' on. Dots in folder names do not count.

@@ -16,9 +16,8 @@ RunSettings parse(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  RunSettings settings;
   testing::internal::CaptureStdout();
-  parse_command_line(static_cast<int>(args.size()), argv.data(), settings);
+  const RunSettings settings = parse_command_line(static_cast<int>(args.size()), argv.data());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   return settings;
 }

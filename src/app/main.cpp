@@ -5,17 +5,14 @@
 #include "app/file_checks.h"
 #include "batch/batch_writer.h"
 #include "common/host.h"
-#include "common/messages.h"
 #include "common/run_settings.h"
 #include "scan/frame_scan.h"
 
 int main(int argc, char* argv[]) {
   print_banner();
   use_host_arguments(argc, argv);
-  RunSettings settings;
-  parse_command_line(argc, argv, settings);
-  scan_frame_range(settings);
-  if (settings.start_frame > settings.end_frame) fail_with_message("\nNo frames generated.\n");
+  RunSettings settings = parse_command_line(argc, argv);
+  complete_frame_range(settings, scan_animation(settings.animation_path));
   check_files_before_writing(settings);
   write_batch_file(settings);
   return 0;

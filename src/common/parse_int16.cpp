@@ -8,13 +8,15 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::int16_t parse_int16(const char* text) {
-  while (is_space(*text)) ++text;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
+std::int16_t parse_int16(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && is_space(text[at])) ++at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
 
   std::uint32_t value = 0;
-  for (; is_digit(*text); ++text) value = value * 10u + static_cast<std::uint32_t>(*text - '0');
+  for (; at < text.size() && is_digit(text[at]); ++at)
+    value = value * 10u + static_cast<std::uint32_t>(text[at] - '0');
   if (negative) value = 0u - value;
 
   const auto low = static_cast<std::int32_t>(value & 0xFFFFu);

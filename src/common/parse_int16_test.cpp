@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+using namespace std::literals;
+
 TEST(ParseInt16, ReadsSignsDigitsAndWrapsTo16Bits) {
   const struct {
-    const char* text;
+    std::string_view text;
     int expected;
   } cases[] = {
       {"", 0},
@@ -32,6 +36,15 @@ TEST(ParseInt16, ReadsSignsDigitsAndWrapsTo16Bits) {
       {"4294967296", 0},  // 2^32: the 32-bit accumulator wraps
       {"4294967301", 5},
       {"99999999999999999999", -1},  // wraps many times, never traps
+      // The number ends with the text, or at a NUL as a C string does.
+      {"1234"sv.substr(0, 2), 12},
+      {" -"sv.substr(0, 1), 0},
+      {"3\0 4"sv, 3},
+      {"3\0" "4"sv, 3},
+      {" \0 5"sv, 0},
+      {"\0" "5"sv, 0},
+      {"-\0" "5"sv, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_int16(c.text), c.expected) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_int16(c.text), c.expected) << testing::PrintToString(std::string(c.text));
 }

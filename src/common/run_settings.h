@@ -1,5 +1,5 @@
-// The parameters of one run: filled from the command line, completed by the scan
-// of the animation file, read by the batch writer. One instance lives for the whole run.
+// The parameters of one run: given by the command line, the frame range completed from
+// the animation file, read by the batch writer. One instance lives for the whole run.
 #pragma once
 
 #include <cstddef>

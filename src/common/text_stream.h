@@ -3,7 +3,8 @@
 // writing turns every LF (0x0A) into CR LF. Each side moves whole blocks between its file
 // and a buffer of its own, so there is no system call per byte and memory does not grow
 // with the file. The fields below belong to text_stream.cpp: other code reads the text
-// buffered and says how much it used, or fills the room given and says how much.
+// buffered and says how much it used, or asks for the next piece of a line that begins
+// with some text, or fills the room given and says how much.
 #pragma once
 
 #include <algorithm>
@@ -15,14 +16,23 @@
 /// Bytes held by one reader or writer between two transfers to or from its file.
 constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
 
-/// A DOS text file open for reading.
+/// A DOS text file open for reading. The bytes read are cut at the first 0x1A as they
+/// arrive; their CRs are dropped only where text is asked for.
 struct TextReader {
   std::FILE* file = nullptr;
-  char buffer[TEXT_BUFFER_SIZE];
-  std::size_t next = 0;   // text from here up to `limit` is converted and not yet used
-  std::size_t limit = 0;
+  char buffer[TEXT_BUFFER_SIZE + 3];  // and room for the end of a search after the bytes read
+  std::size_t next = 0;       // the first byte not yet used
+  std::size_t converted = 0;  // from `next` up to here the bytes are text, CRs dropped
+  std::size_t limit = 0;      // from `converted` up to here they are as read
   bool at_end = false;  // the file gives no more text: its end, a 0x1A or an error
   bool failed = false;  // a read error, as distinct from the end
+  // The search of find_line_piece for the first two bytes of a prefix, `sought`: it goes
+  // on from `search_from`, and no CR before sought[1] lies before `cr_searched`. It is
+  // made while the bytes read last begin with short lines.
+  char sought[2] = {};
+  std::size_t search_from = 0;
+  std::size_t cr_searched = 0;
+  bool short_lines = false;
 };
 
 /// Opens `path` for reading. False when it cannot be opened.
@@ -34,6 +44,16 @@ std::string_view buffered_text(TextReader& reader, std::size_t least);
 
 /// Marks the first `count` bytes of the buffered text as used.
 void use_text(TextReader& reader, std::size_t count);
+
+/// The next piece of a line whose text begins with `prefix`, every piece before it used and
+/// skipped. A piece runs up to and including the LF that ends its line, or stops after
+/// `longest` bytes (at most TEXT_BUFFER_SIZE - 1) when the line goes on: the rest of the
+/// line then begins the next piece. Empty at the end of the text; an empty `prefix` takes
+/// every piece. The text stays valid until the reader is used again. The bytes before the
+/// piece are searched for the first two of `prefix` with the C library's strstr, so that
+/// a long text in which they seldom meet goes by at the speed of memory; the CRs of a piece
+/// are dropped only when it may be the one.
+std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::string_view prefix);
 
 /// Closes the file. False when a read error ended the text.
 bool close_text_reader(TextReader& reader);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "test_files.h"
 
@@ -23,6 +24,17 @@ std::string read_text(const std::string& path, std::size_t step = TEXT_BUFFER_SI
   }
   EXPECT_TRUE(close_text_reader(reader));
   return text;
+}
+
+/// The pieces of lines that find_line_piece gives from `path`, one after another.
+std::vector<std::string> find_pieces(const std::string& path, std::size_t longest, std::string_view prefix) {
+  TextReader reader;
+  EXPECT_TRUE(open_text_reader(reader, path.c_str()));
+  std::vector<std::string> pieces;
+  for (std::string_view piece; !(piece = find_line_piece(reader, longest, prefix)).empty();)
+    pieces.emplace_back(piece);
+  EXPECT_TRUE(close_text_reader(reader));
+  return pieces;
 }
 
 /// The bytes of a file written with `text` as DOS text, through rooms of `step` bytes.
@@ -125,6 +137,84 @@ TEST(TextReader, TellsAReadErrorFromTheEnd) {
   write_file(dir.file("empty"), "");
   ASSERT_TRUE(open_text_reader(reader, dir.file("empty").c_str()));
   EXPECT_EQ(buffered_text(reader, 1), "");
+  EXPECT_TRUE(close_text_reader(reader));
+}
+
+TEST(FindLinePiece, GivesThePiecesThatBeginWithThePrefix) {
+  using Pieces = std::vector<std::string>;
+  const struct {
+    std::string bytes;
+    std::size_t longest;
+    std::string_view prefix;
+    Pieces pieces;
+  } cases[] = {
+      // Every piece: up to its LF, or `longest` bytes of text, CRs left out.
+      {"a\r\nb\nc", 4, "", {"a\n", "b\n", "c"}},
+      {"abcdefgh\r\n", 4, "", {"abcd", "efgh", "\n"}},
+      {"abc\r\nd", 4, "", {"abc\n", "d"}},  // the CR of a CR LF is not one of the 4 bytes
+      {"abc\r\r\rd\nabc\r\n", 4, "", {"abcd", "\n", "abc\n"}},
+      {"\r\r\n\r", 4, "", {"\n"}},
+      {std::string("a\0b\n\0", 5), 4, "", {std::string("a\0b\n", 4), std::string(1, '\0')}},
+      {"ab\x1a" "cd\n", 4, "", {"ab"}},
+      // Pieces that begin with two bytes or more.
+      {"fr1\r\nxfr2\r\nfr3\n", 8, "fr", {"fr1\n", "fr3\n"}},
+      {"fr1\r\nxfr2\r\nfr3\n", 8, "fr3", {"fr3\n"}},
+      {"f\rr1\nq\n\r\rfr2\nf\r\nr\n", 8, "fr", {"fr1\n", "fr2\n"}},  // CRs are not text
+      {"xxxxxfr1\r\nxxxxfr2\nfr", 5, "fr", {"fr1\n", "fr"}},  // a piece begins after 5 bytes
+      {"xx\r\rxxxfr\rr\n", 5, "fr", {"frr\n"}},
+      {std::string("x\0fr\nfr\0\n\0fr\n", 14), 8, "fr", {std::string("fr\0\n", 4)}},
+      {"fr1\n\x1a" "fr2\n", 8, "fr", {"fr1\n"}},
+      {"xf\nff\nfff", 8, "ff", {"ff\n", "fff"}},
+      {"af\nfa\r\nf", 8, "f", {"fa\n", "f"}},  // one byte: every piece is looked at
+      {"camera\r\nframe\r\n", 8, "frame", {"frame\n"}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    write_file(dir.file("t"), c.bytes);
+    EXPECT_EQ(find_pieces(dir.file("t"), c.longest, c.prefix), c.pieces)
+        << testing::PrintToString(c.bytes) << " in pieces of " << c.longest << " from " << c.prefix;
+  }
+}
+
+TEST(FindLinePiece, FindsThePrefixAnywhereAroundABlockEdge) {
+  // Lines of every kind placed so that each one in turn crosses the end of the reader's
+  // first block, after a block of lines that cannot begin with the prefix: short lines,
+  // which the reader searches through, or long ones, which it goes through one by one.
+  // A long line first makes the second block one of long lines too.
+  const std::string lines[] = {"frame 1\r\n", "f\rr\rame 2\r\n", "\r\rframe 3\r\n",
+                               std::string(300, 'x') + "frame 4\r\n", "xframe 5\r\n",
+                               std::string(255, 'y') + "\r\n", "f\r\n", "fr\r\n",
+                               std::string(510, 'z') + "frame 6\n"};
+  const std::vector<std::string> found = {"frame 1\n", "frame 2\n", "frame 3\n", "frame 6\n"};
+  const std::string fillers[] = {"transform \"Ruby\" 1 0 0 0 1 0 0\r\n", std::string(2000, 't') + "\r\n"};
+  const std::string leads[] = {"", std::string(2100, 'w') + "\r\n"};
+  for (const auto& filler : fillers) {
+    for (const auto& lead : leads) {
+      for (std::size_t before_edge = 1; before_edge < 320; before_edge += 7) {
+        std::string bytes;
+        while (bytes.size() + filler.size() + 2 < TEXT_BUFFER_SIZE - before_edge) bytes += filler;
+        bytes += std::string(TEXT_BUFFER_SIZE - before_edge - bytes.size() - 2, 'z') + "\r\n" + lead;
+        for (const auto& line : lines) bytes += line;
+        TempDir dir;
+        write_file(dir.file("t"), bytes);
+        EXPECT_EQ(find_pieces(dir.file("t"), 255, "frame"), found)
+            << before_edge << " bytes before the edge, after lines of " << filler.size()
+            << " bytes, " << lead.size() << " after the edge";
+      }
+    }
+  }
+}
+
+TEST(FindLinePiece, TakesAnotherPrefixMidway) {
+  TempDir dir;
+  write_file(dir.file("t"), "fr1\r\nab1\r\nfr2\r\nab2\r\nfr3\r\n");
+  TextReader reader;
+  ASSERT_TRUE(open_text_reader(reader, dir.file("t").c_str()));
+  EXPECT_EQ(find_line_piece(reader, 8, "fr"), "fr1\n");
+  EXPECT_EQ(find_line_piece(reader, 8, "ab"), "ab1\n");
+  EXPECT_EQ(find_line_piece(reader, 8, "fr"), "fr2\n");
+  EXPECT_EQ(find_line_piece(reader, 8, ""), "ab2\n");
+  EXPECT_EQ(find_line_piece(reader, 8, "ab"), "");
   EXPECT_TRUE(close_text_reader(reader));
 }
 

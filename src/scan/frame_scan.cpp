@@ -1,13 +1,15 @@
 #include "scan/frame_scan.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <string_view>
 
 #include "common/messages.h"
 #include "common/parse_int16.h"
 
 namespace {
+
+// What a line that carries a frame number begins with; the number follows it.
+constexpr std::string_view FRAME_KEYWORD = "frame";
 
 // Start values of the lowest and highest frame number seen; each also marks "none seen".
 constexpr std::int16_t NO_LOWEST_FRAME = 32767;
@@ -15,50 +17,39 @@ constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 
 }  // namespace
 
-void scan_frame_range(RunSettings& settings) {
+FoundFrames scan_animation(const char* path) {
   TextReader animation;
-  if (open_text_reader(animation, settings.animation_path)) {
-    read_frame_range(animation, settings);
-    close_text_reader(animation);  // a read error ends the file like its end
-  }
+  if (!open_text_reader(animation, path)) return {};
+  const FoundFrames found = read_frame_numbers(animation);
+  close_text_reader(animation);  // a read error ends the file like its end
+  return found;
+}
+
+void complete_frame_range(RunSettings& settings, const FoundFrames& found) {
+  if (settings.start_frame < 0 && found.lowest) settings.start_frame = *found.lowest;
+  if (settings.end_frame < 0 && found.highest) settings.end_frame = *found.highest;
   if (settings.start_frame < 0) fail_with_message("\nNo start frame specified\n");
   if (settings.end_frame < 0) fail_with_message("\nNo end frame specified\n");
 
   print_message("Generating frames %d through %d", settings.start_frame, settings.end_frame);
   if (settings.frame_step > 1) print_message(" (every %d frames)", settings.frame_step);
   print_message("\n");
+  if (settings.start_frame > settings.end_frame) fail_with_message("\nNo frames generated.\n");
 }
 
-void read_frame_range(TextReader& animation, RunSettings& settings) {
+FoundFrames read_frame_numbers(TextReader& animation) {
   std::int16_t lowest = NO_LOWEST_FRAME;
   std::int16_t highest = NO_HIGHEST_FRAME;
-  for (std::string_view line; !(line = read_line(animation)).empty();) {
-    if (!line.starts_with("frame")) continue;
-    const std::int16_t frame = parse_int16(text_after(line, "frame"));
+  for (std::string_view line;
+       !(line = find_line_piece(animation, LINE_PIECE_LIMIT, FRAME_KEYWORD)).empty();) {
+    // The number after the keyword (remove_prefix, as substr's check would need the C++ runtime).
+    line.remove_prefix(FRAME_KEYWORD.size());
+    const std::int16_t frame = parse_int16(line);
     if (frame < lowest) lowest = frame;
     if (frame > highest) highest = frame;
   }
-  if (settings.start_frame < 0 && lowest != NO_LOWEST_FRAME) settings.start_frame = lowest;
-  if (settings.end_frame < 0 && highest != NO_HIGHEST_FRAME) settings.end_frame = highest;
-}
-
-std::string_view read_line(TextReader& animation) {
-  constexpr std::size_t longest = LINE_BUFFER_SIZE - 1;
-  const std::string_view text = buffered_text(animation, longest);
-  const std::string_view piece(text.data(), std::min(text.size(), longest));
-  const std::size_t lf = piece.find('\n');
-  const std::string_view line(piece.data(), lf == std::string_view::npos ? piece.size() : lf + 1);
-  use_text(animation, line.size());
-  return line;
-}
-
-const char* text_after(std::string_view text, std::string_view keyword) {
-  static char after[AFTER_TEXT_SIZE];
-  std::memset(after, 0, sizeof after);
-  text = text.substr(0, text.find('\0'));
-  if (const std::size_t at = text.find(keyword); at != std::string_view::npos) {
-    const std::size_t start = at + keyword.size();
-    std::memcpy(after, text.data() + start, std::min(text.size() - start, sizeof after - 1));
-  }
-  return after;
+  FoundFrames found;
+  if (lowest != NO_LOWEST_FRAME) found.lowest = lowest;
+  if (highest != NO_HIGHEST_FRAME) found.highest = highest;
+  return found;
 }

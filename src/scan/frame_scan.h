@@ -1,38 +1,39 @@
-// The frame range: the lowest and highest frame numbers of the animation file complete a
-// range the command line left open, and the range is reported. Of the animation format
-// only this is known: a line beginning with "frame" carries a frame number.
+// The frame range: the lowest and highest frame numbers of the animation file, and the
+// range to render that the command line and they make together, reported before the batch
+// file is written. Of the animation format only this is known: a line beginning with
+// "frame" carries a frame number.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <cstdint>
+#include <optional>
 
 #include "common/run_settings.h"
 #include "common/text_stream.h"
 
-/// Fills a negative start_frame or end_frame of `settings` from the lowest or highest
-/// frame number in the animation file, which is read even when both were given and is
-/// not an error when it cannot be opened. Ends the process when either is still negative;
-/// otherwise prints the range (and a step above 1).
-void scan_frame_range(RunSettings& settings);
+/// The lowest and highest frame numbers of an animation file, each empty when it has none.
+/// The scan starts from 32767 and -32767, which also stand for none, so that a file whose
+/// only frame is 32767 has no lowest frame, and one whose only frame is -32767 no highest.
+struct FoundFrames {
+  std::optional<std::int16_t> lowest;
+  std::optional<std::int16_t> highest;
+};
+
+/// Reads the animation file at `path` to its end, whatever the command line gave. A file
+/// that cannot be opened has no frames, which is not an error by itself.
+FoundFrames scan_animation(const char* path);
+
+/// Gives a start_frame or end_frame of `settings` that was not given (negative) the lowest
+/// or highest frame found. Ends the process when either is still missing; otherwise prints
+/// the range (and a step above 1), then ends the process when its first frame comes after
+/// its last.
+void complete_frame_range(RunSettings& settings, const FoundFrames& found);
 
 // Exposed for the tests, the fuzz targets and the benchmarks.
 
-/// Bytes of a line as the scan reads it, with room for a terminator: a line is taken in
-/// pieces of at most 255 bytes, each piece examined as a line of its own.
-constexpr std::size_t LINE_BUFFER_SIZE = 256;
+/// Bytes of text in a piece of a line as the scan reads it: a longer line is taken in
+/// pieces of this many bytes, each one examined as a line of its own.
+constexpr std::size_t LINE_PIECE_LIMIT = 255;
 
-/// Bytes of the buffer that text_after returns, terminator included.
-constexpr std::size_t AFTER_TEXT_SIZE = 256;
-
-/// Reads `animation` to its end and fills a negative start_frame or end_frame of `settings`
-/// from the lowest or highest frame number found, when there is one.
-void read_frame_range(TextReader& animation, RunSettings& settings);
-
-/// The next piece of a line: up to and including its LF, at most LINE_BUFFER_SIZE - 1
-/// bytes. Empty at the end of the text.
-std::string_view read_line(TextReader& animation);
-
-/// The text after the first occurrence of `keyword` in `text`, which ends at its first NUL
-/// if it holds one: at most AFTER_TEXT_SIZE - 1 bytes, or an empty text when there is no
-/// occurrence. The result lives in one buffer that each call overwrites.
-const char* text_after(std::string_view text, std::string_view keyword);
+/// The lowest and highest frame numbers of `animation`, read to its end.
+FoundFrames read_frame_numbers(TextReader& animation);

@@ -15,41 +15,58 @@ namespace {
 
 constexpr std::nullopt_t NO_FILE = std::nullopt;
 
+/// "frame" and a number of 300 digits: the 250 that fit a piece read as 12345, all 300 would
+/// not; the piece after them begins with a digit.
+const std::string LONG_NUMBER_LINE = "frame" + std::string(245, '0') + "12345" + std::string(50, '9') +
+                                     "\nframe 0\n";
+
 struct Scan {
   int start, end;
   std::string report;
 };
 
-/// Scans an animation file holding `bytes`, if any, with the frame numbers and step
-/// given on the command line.
-Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 1) {
+/// The frames found in an animation file holding `bytes`, if any.
+FoundFrames find_frames(std::optional<std::string_view> bytes) {
   const TempDir dir;
-  RunSettings settings;
   const std::string path = dir.file("ruby.vue");
   if (bytes) write_file(path, *bytes);
-  EXPECT_LT(path.size(), sizeof settings.animation_path);
-  path.copy(settings.animation_path, sizeof settings.animation_path - 1);
+  return scan_animation(path.c_str());
+}
+
+/// The frame range completed from `found` and the frame numbers and step given on the
+/// command line, and the report printed.
+Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
+  RunSettings settings;
   settings.start_frame = static_cast<std::int16_t>(start);
   settings.end_frame = static_cast<std::int16_t>(end);
   settings.frame_step = static_cast<std::int16_t>(step);
   testing::internal::CaptureStdout();
-  scan_frame_range(settings);
+  complete_frame_range(settings, found);
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
 }
+
+/// Scans an animation file holding `bytes`, if any, and completes the frame range with
+/// the frame numbers and step given on the command line, as a run does.
+Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 1) {
+  return complete(find_frames(bytes), start, end, step);
+}
+
+constexpr std::optional<std::int16_t> NONE = std::nullopt;
 
 /// The pieces of lines that the scan reads from `path`.
 std::vector<std::string> read_lines(const std::string& path) {
   TextReader reader;
   EXPECT_TRUE(open_text_reader(reader, path.c_str()));
   std::vector<std::string> lines;
-  for (std::string_view line; !(line = read_line(reader)).empty();) lines.emplace_back(line);
+  for (std::string_view line; !(line = find_line_piece(reader, LINE_PIECE_LIMIT, "")).empty();)
+    lines.emplace_back(line);
   EXPECT_TRUE(close_text_reader(reader));
   return lines;
 }
 
 }  // namespace
 
-TEST(ReadLine, SplitsLongLinesInto255BytePieces) {
+TEST(LinePieces, SplitsLongLinesInto255BytePieces) {
   const TempDir dir;
   write_file(dir.file("t"), std::string(300, 'a') + "\r\n" + std::string(255, 'b') + "\nc\n\nd");
   const std::vector<std::string> expected = {std::string(255, 'a'), std::string(45, 'a') + "\n",
@@ -67,20 +84,6 @@ TEST(ReadLine, SplitsLongLinesInto255BytePieces) {
   EXPECT_EQ(read_lines(dir.file("big")), lines);
 }
 
-TEST(TextAfter, GivesTheRestAfterTheFirstOccurrence) {
-  EXPECT_STREQ(text_after("frame 12", "frame"), " 12");
-  EXPECT_STREQ(text_after("xx frame 3 frame 4", "frame"), " 3 frame 4");
-  EXPECT_STREQ(text_after("frame", "frame"), "");
-  EXPECT_STREQ(text_after("camera 1 2 3", "frame"), "");
-  EXPECT_STREQ(text_after("", "frame"), "");
-
-  const std::string long_text = "frame" + std::string(300, '7');
-  EXPECT_EQ(std::string(text_after(long_text.c_str(), "frame")), std::string(255, '7'));
-  EXPECT_STREQ(text_after("frame 9", "frame"), " 9");  // the shared buffer is cleared each call
-  EXPECT_STREQ(text_after("frame 3\0 4"sv, "frame"), " 3");  // a NUL ends the text
-  EXPECT_STREQ(text_after("fr\0frame 4"sv, "frame"), "");
-}
-
 TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
   const struct {
     std::optional<std::string_view> animation;
@@ -90,7 +93,6 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"frame 5\r\nframe 2\r\nframe 9\r\n", -1, -1, 1, {2, 9, "Generating frames 2 through 9\n"}},
       {"frame 9\nframe 5\nframe 2\n", 3, -1, 1, {3, 9, "Generating frames 3 through 9\n"}},
       {"frame 2\nframe 9\nframe 5\n", -1, 4, 1, {2, 4, "Generating frames 2 through 4\n"}},
-      {"frame 5\nframe 2\nframe 9\n", 20, -1, 1, {20, 9, "Generating frames 20 through 9\n"}},
       {"frame 0\nframe 30\n", -1, -1, 2, {0, 30, "Generating frames 0 through 30 (every 2 frames)\n"}},
       {"frame 0\nframe 30\n", 1, 3, 1, {1, 3, "Generating frames 1 through 3\n"}},
       {NO_FILE, 0, 10, 1, {0, 10, "Generating frames 0 through 10\n"}},
@@ -106,6 +108,11 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"frame 1\r\nframe 4\x1a" "frame 99\r\n", -1, -1, 1, {1, 4, "Generating frames 1 through 4\n"}},
       {"\xff\x01\nframe 3\x00\n"sv, -1, -1, 1, {3, 3, "Generating frames 3 through 3\n"}},
       {"fra\x00me 3\nframe 4\n"sv, -1, -1, 1, {4, 4, "Generating frames 4 through 4\n"}},
+      // A NUL ends the number, even before its first digit.
+      {"frame 3\x00" "4\nframe 2\x00\n"sv, -1, -1, 1, {2, 3, "Generating frames 2 through 3\n"}},
+      {"frame \x00" "5\nframe 2\n"sv, -1, -1, 1, {0, 2, "Generating frames 0 through 2\n"}},
+      // The number of a line longer than a piece ends with the piece: 250 digits of 300.
+      {LONG_NUMBER_LINE, -1, -1, 1, {0, 12345, "Generating frames 0 through 12345\n"}},
   };
   for (const auto& c : cases) {
     const Scan got = scan(c.animation, c.start, c.end, c.step);
@@ -129,7 +136,7 @@ TEST(ScanFrameRange, ExaminesEach255ByteReadAsALine) {
 TEST(ScanFrameRange, CutsLongLinesAlikeAtABlockEdge) {
   // A long line that starts `before_edge` bytes before the end of the reader's first block
   // is cut into the same pieces of 255 bytes as anywhere else.
-  for (const std::size_t before_edge : {254, 255, 1}) {
+  for (const std::size_t before_edge : {std::size_t{254}, std::size_t{255}, std::size_t{1}}) {
     const std::string filler = std::string(TEXT_BUFFER_SIZE - before_edge - 1, 'a') + "\n";
     const struct {
       std::string line;
@@ -146,6 +153,74 @@ TEST(ScanFrameRange, CutsLongLinesAlikeAtABlockEdge) {
   }
 }
 
+TEST(ScanAnimation, FindsTheLowestAndHighestFrameNumbers) {
+  const struct {
+    std::optional<std::string_view> animation;
+    std::optional<std::int16_t> lowest, highest;
+  } cases[] = {
+      {"frame 5\r\nframe -3\r\nframe 9\r\n", -3, 9},
+      {"frame 4\n", 4, 4},
+      {"camera 1 2 3\n", NONE, NONE},
+      {"", NONE, NONE},
+      {NO_FILE, NONE, NONE},  // not an error by itself
+      // 32767 and -32767 are where the scan starts, and stand for none.
+      {"frame 32767\n", NONE, 32767},
+      {"frame 32766\nframe 32767\n", 32766, 32767},
+      {"frame -32767\n", -32767, NONE},
+      {"frame -32768\n", -32768, NONE},
+      {"frame -32768\nframe -32767\n", -32768, NONE},
+      {"frame 32768\n", -32768, NONE},  // wraps to 16 bits
+  };
+  for (const auto& c : cases) {
+    const FoundFrames found = find_frames(c.animation);
+    const std::string where = testing::PrintToString(c.animation.value_or("(no file)"));
+    EXPECT_EQ(found.lowest, c.lowest) << where;
+    EXPECT_EQ(found.highest, c.highest) << where;
+  }
+}
+
+TEST(CompleteFrameRange, TakesWhatTheCommandLineLeftOpenFromTheFramesFound) {
+  const struct {
+    FoundFrames found;
+    int start, end, step;
+    Scan expected;
+  } cases[] = {
+      {{2, 9}, -1, -1, 1, {2, 9, "Generating frames 2 through 9\n"}},
+      {{2, 9}, 3, -1, 1, {3, 9, "Generating frames 3 through 9\n"}},
+      {{2, 9}, -1, 4, 1, {2, 4, "Generating frames 2 through 4\n"}},
+      {{2, 9}, 0, 30, 1, {0, 30, "Generating frames 0 through 30\n"}},  // given, kept
+      {{NONE, NONE}, 0, 10, 3, {0, 10, "Generating frames 0 through 10 (every 3 frames)\n"}},
+      {{NONE, 7}, 7, -1, 2, {7, 7, "Generating frames 7 through 7 (every 2 frames)\n"}},
+      {{-5, 3}, 1, -1, 1, {1, 3, "Generating frames 1 through 3\n"}},  // found, but given
+      {{0, 32767}, -1, -20, 1, {0, 32767, "Generating frames 0 through 32767\n"}},
+  };
+  for (const auto& c : cases) {
+    const Scan got = complete(c.found, c.start, c.end, c.step);
+    EXPECT_EQ(got.start, c.expected.start) << c.expected.report;
+    EXPECT_EQ(got.end, c.expected.end) << c.expected.report;
+    EXPECT_EQ(got.report, c.expected.report);
+  }
+}
+
+TEST(CompleteFrameRange, EndsTheRunWithoutAFirstOrLastFrameOrWithNoFrameBetween) {
+  const struct {
+    FoundFrames found;
+    int start, end;
+  } cases[] = {
+      {{NONE, NONE}, -1, -1},
+      {{NONE, NONE}, 0, -1},
+      {{NONE, NONE}, -1, 10},
+      {{NONE, 32767}, -1, -1},
+      {{-32768, NONE}, -1, 5},
+      {{-5, 3}, -1, -1},    // a negative number found is no frame
+      {{2, 9}, 20, -1},     // the first frame after the last
+      {{NONE, NONE}, 5, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EXIT(complete(c.found, c.start, c.end), testing::ExitedWithCode(1), "")
+        << c.start << " to " << c.end;
+}
+
 TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
   const struct {
     std::optional<std::string_view> animation;
@@ -158,6 +233,7 @@ TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
       {"frame -5\nframe 3\n", -1, -1},
       {"frame 32767\n", -1, -1},  // the lowest number never left its start value
       {"frame 40000\n", -1, -1},
+      {"frame 5\nframe 2\nframe 9\n", 20, -1},  // from 20 to 9: no frame to render
   };
   for (const auto& c : cases)
     EXPECT_EXIT(scan(c.animation, c.start, c.end), testing::ExitedWithCode(1), "")
