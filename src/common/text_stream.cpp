@@ -108,15 +108,14 @@ PieceEnd find_piece_end(const char* start, const char* end, std::size_t longest,
 }
 
 /// The first place in [from, end) where the two bytes of `pair` (a C string) stand one after
-/// the other. strstr is quick over long texts but stops at a NUL: the pair and a NUL are
-/// written at `end`, which must have room for them, so that it stops there when the text
-/// holds no NUL, and goes on after each NUL that it holds.
+/// the other; `end` when they do not, and null when a NUL comes first. strstr is quick over
+/// long texts but stops at a NUL: the pair and a NUL are written at `end`, which must have
+/// room for them, so that it stops there when the text holds no NUL. Text with NULs, which
+/// would stop it at each one, is left to the reading line by line.
 const char* find_pair(const char* from, char* end, const char (&pair)[3]) {
   std::memcpy(end, pair, sizeof pair);
-  for (;;) {
-    if (const char* found = std::strstr(from, pair)) return found + 1 < end ? found : nullptr;
-    from += std::strlen(from) + 1;
-  }
+  const char* const found = std::strstr(from, pair);
+  return found == nullptr || found + 1 < end ? found : end;
 }
 
 /// The last LF in [from, to), or null.
@@ -142,8 +141,8 @@ bool skip_to_prefix(TextReader& reader, std::string_view prefix) {
   const char cr_pair[] = {'\r', prefix[1], '\0'};
   const std::size_t unsearched = std::max(reader.cr_searched, reader.next);
   if (unsearched + 1 < reader.limit) {
-    if (find_pair(reader.buffer + unsearched, reader.buffer + reader.limit, cr_pair) != nullptr)
-      convert_text(reader);
+    char* const end = reader.buffer + reader.limit;
+    if (find_pair(reader.buffer + unsearched, end, cr_pair) != end) convert_text(reader);
     reader.cr_searched = reader.limit - 1;  // a CR last may have its second byte still unread
   }
   if (reader.search_from > reader.next) return false;  // the place found last is still ahead
@@ -152,9 +151,13 @@ bool skip_to_prefix(TextReader& reader, std::string_view prefix) {
   const char* const start = reader.buffer + reader.next;
   char* const end = reader.buffer + reader.limit;
   const char* const found = find_pair(start, end, pair);
-  const char* const search_on = found != nullptr ? found + 1 : end - 1;
+  if (found == nullptr) {  // a NUL: the rest of these bytes is read line by line
+    reader.short_lines = false;
+    return false;
+  }
+  const char* const search_on = found != end ? found + 1 : end - 1;
   reader.search_from = static_cast<std::size_t>(search_on - reader.buffer);
-  const char* const lf = find_last_lf(start, found != nullptr ? found : end);
+  const char* const lf = find_last_lf(start, found);
   if (lf == nullptr) return false;
   reader.next = static_cast<std::size_t>(lf + 1 - reader.buffer);
   return true;
