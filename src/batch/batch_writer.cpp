@@ -10,6 +10,8 @@
 
 namespace {
 
+bool is_marker(char c) { return c == '$' || c == '#'; }
+
 /// A part of the template text, and the byte that follows it.
 struct TemplatePart {
   std::string_view text;
@@ -95,17 +97,16 @@ void write_batch_file(const RunSettings& settings) {
   warn_of_copies_run_on(settings, last_byte);
 }
 
-Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
-                     std::span<char> room, FramePlaces* frames) {
-  Expanded done;
+Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
+                   std::span<char> room, FramePlaces* frames) {
+  Copied done;
   while (done.read < text.size()) {
     const std::string_view rest(text.data() + done.read, text.size() - done.read);
-    const Copied run = copy_dos_text(rest, room.subspan(done.written),
-                                     [](char c) { return c == '$' || c == '#'; });
+    const Copied run = copy_dos_text(rest, room.subspan(done.written), is_marker);
     done.read += run.read;
     done.written += run.written;
     const std::size_t marker = run.read;
-    if (marker == rest.size() || (rest[marker] != '$' && rest[marker] != '#')) break;  // room is out
+    if (marker == rest.size() || !is_marker(rest[marker])) break;  // the text or the room is out
 
     const bool frame = rest[marker] == '#';
     const int next = marker + 1 < rest.size() ? static_cast<unsigned char>(rest[marker + 1]) : after;
@@ -123,7 +124,8 @@ Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
 int expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
   int last_byte = EOF;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    const Expanded done =
+    // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
+    const Copied done =
         expand_text(part.text, part.after, texts, text_room(batch, LONGEST_MARKER_TEXT), nullptr);
     if (done.read > 0) last_byte = static_cast<unsigned char>(part.text[done.read - 1]);
     use_text(template_text, done.read);
@@ -138,7 +140,7 @@ bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, 
   copy.frame_width = texts.frame.size();
   copy.last_byte = EOF;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    const Expanded done = expand_text(part.text, part.after, texts,
+    const Copied done = expand_text(part.text, part.after, texts,
                                       std::span(copy.text).subspan(copy.size), &copy.frames);
     copy.size += done.written;
     if (done.read < part.text.size()) return false;
@@ -151,7 +153,7 @@ bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, 
 void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
   const std::size_t width = std::min(frame.size(), copy.frame_width);
   for (std::size_t i = 0; i < copy.frames.count; ++i) std::memcpy(copy.frames.at[i], frame.data(), width);
-  write_dos_text(batch, std::string_view(copy.text, copy.size));
+  write_as_is(batch, std::string_view(copy.text, copy.size));
 }
 
 int count_frame_digits(int end_frame) {

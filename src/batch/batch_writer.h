@@ -59,20 +59,15 @@ struct TemplateCopy {
   int last_byte;            // of the template's text, EOF when it has none
 };
 
-/// How much of a template text an expansion took, and how many bytes it wrote.
-struct Expanded {
-  std::size_t read = 0;
-  std::size_t written = 0;
-};
-
 /// Expands `text` into `room` as DOS text (every LF, of the template or of a marker's
 /// text, as CR LF): every '#' replaced by texts.frame, every '$' by texts.fitted_name when
-/// the byte after it is '#' and by texts.name otherwise. `after` is
-/// the byte that follows `text` (EOF at the end of the template). When `frames` is given,
-/// the place of each frame number is added to it. Stops early when the room, or the room
-/// in `frames`, runs out.
-Expanded expand_text(std::string_view text, int after, const MarkerTexts& texts,
-                     std::span<char> room, FramePlaces* frames);
+/// the byte after it is '#' and by texts.name otherwise. `after` is the byte that follows
+/// `text` (EOF at the end of the template). When `frames` is given, the place of each frame
+/// number is added to it. Stops early when the room, or the room in `frames`, runs out; a
+/// room of LONGEST_MARKER_TEXT bytes or more always takes something, so a caller that
+/// gives at least that much each time comes to the end of the text.
+Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
+                   std::span<char> room, FramePlaces* frames);
 
 /// Copies the rest of the template into `batch`, expanded with `texts`: one frame's copy.
 /// Returns the last byte of the template's text, or EOF when it had none.

@@ -253,7 +253,7 @@ std::span<char> text_room(TextWriter& writer, std::size_t least) {
 
 void commit_text(TextWriter& writer, std::size_t count) { writer.used += count; }
 
-void write_dos_text(TextWriter& writer, std::string_view text) {
+void write_as_is(TextWriter& writer, std::string_view text) {
   if (text.size() >= sizeof writer.buffer) {
     flush_text_writer(writer);  // a large text goes straight to the file, without a copy
     if (!writer.failed && std::fwrite(text.data(), 1, text.size(), writer.file) != text.size())

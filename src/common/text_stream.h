@@ -76,13 +76,13 @@ std::span<char> text_room(TextWriter& writer, std::size_t least);
 /// Counts the first `count` bytes of the room as written.
 void commit_text(TextWriter& writer, std::size_t count);
 
-/// Writes `text`, already DOS text, as it is.
-void write_dos_text(TextWriter& writer, std::string_view text);
+/// Writes `text` as it is: it is DOS text already.
+void write_as_is(TextWriter& writer, std::string_view text);
 
 /// Writes out what is buffered and closes the file. False when any write or the close failed.
 bool close_text_writer(TextWriter& writer);
 
-/// How much of a text went where.
+/// How much of a text a copy or an expansion took, and how much of the room it filled.
 struct Copied {
   std::size_t read = 0;     // bytes of the text
   std::size_t written = 0;  // bytes of the room

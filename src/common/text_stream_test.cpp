@@ -288,9 +288,9 @@ TEST(TextWriter, KeepsTheOrderOfSmallAndLargeWrites) {
   const std::string large(TEXT_BUFFER_SIZE, 'L');
   TextWriter writer;
   ASSERT_TRUE(open_text_writer(writer, dir.file("t").c_str()));
-  write_dos_text(writer, "small\r\n");
-  write_dos_text(writer, large);
-  write_dos_text(writer, "end");
+  write_as_is(writer, "small\r\n");
+  write_as_is(writer, large);
+  write_as_is(writer, "end");
   ASSERT_TRUE(close_text_writer(writer));
   EXPECT_EQ(read_file(dir.file("t")), "small\r\n" + large + "end");
 }
@@ -302,7 +302,7 @@ TEST(TextWriter, ReportsAFailedWrite) {
   TextWriter writer;
   for (const std::size_t size : {std::size_t{6}, TEXT_BUFFER_SIZE + 1}) {
     ASSERT_TRUE(open_text_writer(writer, "/dev/full"));
-    write_dos_text(writer, std::string(size, 'x'));
+    write_as_is(writer, std::string(size, 'x'));
     EXPECT_FALSE(close_text_writer(writer)) << size;
   }
 
