@@ -10,7 +10,8 @@
 
 namespace {
 
-bool is_marker(char c) { return c == '$' || c == '#'; }
+// A lambda, not a function: copy_dos_text then tests each byte inline, not through a pointer.
+constexpr auto is_marker = [](char c) { return c == '$' || c == '#'; };
 
 /// A part of the template text, and the byte that follows it.
 struct TemplatePart {
