@@ -55,7 +55,7 @@ void scan(benchmark::State& state) {
   const std::string path = scratch_file("scan.vue", bytes);
   for (auto _ : state) {
     TextReader reader;
-    if (!open_text_reader(reader, path.c_str())) state.SkipWithError("cannot open");
+    if (open_text_reader(reader, path.c_str()) != FileKind::regular) state.SkipWithError("cannot open");
     const FoundFrames found = read_frame_numbers(reader);
     close_text_reader(reader);
     benchmark::DoNotOptimize(found.highest);
@@ -73,7 +73,7 @@ void expand_streamed(benchmark::State& state) {
   if (!open_text_writer(batch, "/dev/null")) state.SkipWithError("cannot open /dev/null");
   for (auto _ : state) {
     TextReader reader;
-    if (!open_text_reader(reader, path.c_str())) state.SkipWithError("cannot open");
+    if (open_text_reader(reader, path.c_str()) != FileKind::regular) state.SkipWithError("cannot open");
     expand_template(reader, batch, texts);
     close_text_reader(reader);
   }
@@ -87,7 +87,7 @@ void expand_prepared(benchmark::State& state) {
   const std::string path = scratch_file("t.tpl", batch_template(static_cast<std::size_t>(state.range(0))));
   static TemplateCopy copy;
   TextReader reader;
-  if (!open_text_reader(reader, path.c_str()) || !prepare_template_copy(reader, texts, copy))
+  if (open_text_reader(reader, path.c_str()) != FileKind::regular || !prepare_template_copy(reader, texts, copy))
     state.SkipWithError("cannot prepare");
   close_text_reader(reader);
   TextWriter batch;

@@ -28,12 +28,12 @@ constexpr std::size_t READER_BLOCK = 65536;
 
 /// The base name fitted before a frame number of `digits` digits: the folder part whole,
 /// then the whole characters of the last component that fit in 8 - digits bytes; a
-/// character is a UTF-8 sequence when the name is UTF-8, a byte otherwise.
+/// character is a UTF-8 sequence when the last component is UTF-8, a byte otherwise.
 std::string model_fitted_name(const std::string& name, std::size_t digits) {
-  const bool utf8 = is_utf8(name);
   std::size_t component = 0;
   for (std::size_t i = 0; i < name.size(); ++i)
     if (name[i] == '\\' || name[i] == '/' || name[i] == ':') component = i + 1;
+  const bool utf8 = is_utf8(name.substr(component));
   std::string fitted = name.substr(0, component);
   for (std::size_t i = component; i < name.size();) {
     const std::size_t size = utf8 ? utf8_character_size(name[i]) : 1;
@@ -66,6 +66,7 @@ std::string model_batch(const std::string& raw_template, const std::string& name
         expanded.push_back(text[i]);
       }
     }
+    if (!text.empty() && text.back() != '\n') expanded.push_back('\n');  // every copy ends a line
   }
   std::string batch;  // every LF written as CR LF
   for (char c : expanded) {
@@ -85,7 +86,7 @@ std::string streamed_batch(const RunSettings& settings, const std::string& outpu
   if (!open_text_writer(batch, output_path.c_str())) finding("cannot create the streamed batch file");
   for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
     TextReader template_text;
-    if (!open_text_reader(template_text, settings.template_path)) finding("cannot open the template");
+    if (open_text_reader(template_text, settings.template_path) != FileKind::regular) finding("cannot open the template");
     texts.frame = format_frame(frame, digits, frame_text);
     expand_template(template_text, batch, texts);
     close_text_reader(template_text);

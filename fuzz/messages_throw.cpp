@@ -14,9 +14,9 @@ void print_message(const char* format, ...) {
   va_end(args);
 }
 
-// A warning goes to standard output too, which the targets silence: on standard error it
+// The cause goes to standard output too, which the targets silence: on standard error it
 // would bury the fuzzer's own report.
-void print_warning(const char* format, ...) {
+void explain_failure(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::vprintf(format, args);

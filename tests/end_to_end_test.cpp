@@ -34,10 +34,6 @@ std::string too_long(const std::string& name) {
   return "\nFile name too long (at most 79 characters): '" + name + "'\n";
 }
 
-/// The warning for copies of ruby.tpl that run into each other.
-const std::string RUN_ON =
-    "Warning: template file 'ruby.tpl' does not end with a line feed, so each copy runs into the next\n";
-
 // An animation as 3ds writes it, frames 0 to 10.
 const std::string RUBY_VUE = [] {
   std::string vue = "\r\n";
@@ -107,13 +103,13 @@ TEST(EndToEnd, FileNames) {
        {"-oout", "-aanim.v", "-tani", "ruby"},
        0,
        "Generating frames 1 through 2\nOutput to: out.bat\n",
-       {{"out.bat", "12"}, {"ruby.bat", ABSENT}}},
+       {{"out.bat", "1\r\n2\r\n"}, {"ruby.bat", ABSENT}}},
       {"output keeps its extension",
        {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}},
        {"ruby", "-oout.txt"},
        0,
        "Generating frames 1 through 1\nOutput to: out.txt\n",
-       {{"out.txt", "1"}}},
+       {{"out.txt", "1\r\n"}}},
       {"dot in a folder name",
        {{"sub.dir/ruby.vue", "frame 7\n"}, {"sub.dir/ruby.tpl", "$#;$\n"}, {"out.d/", ""}},
        {"sub.dir/ruby", "-o./out.d/ruby"},
@@ -125,19 +121,19 @@ TEST(EndToEnd, FileNames) {
        {".\\ruby"},
        0,
        "Generating frames 12 through 12\nOutput to: .\\ruby.bat\n",
-       {{".\\ruby.bat", ".\\ruby12"}}},
+       {{".\\ruby.bat", ".\\ruby12\r\n"}}},
       {"a name of 79 characters comes out whole",
        {{"t.tpl", "$"}},
        {std::string(79, 'n'), "-aa", "-tt", "-oo", "-s0", "-e0"},
        0,
        "Generating frames 0 through 0\nOutput to: o.bat\n",
-       {{"o.bat", std::string(79, 'n')}}},
+       {{"o.bat", std::string(79, 'n') + "\r\n"}}},
       {"a name cut to nothing leaves room for another",
        {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "$"}},
        {".ruby", "ruby"},
        0,
        "Generating frames 1 through 1\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "ruby"}}},
+       {{"ruby.bat", "ruby\r\n"}}},
   };
   for (const auto& c : cases) check_case(c);
 }
@@ -146,21 +142,21 @@ TEST(EndToEnd, FrameRange) {
   const Files files = {{"ruby.vue", "frame 5\r\nframe 2\r\nframe 9\r\n"}, {"ruby.tpl", "#,"}};
   const Case cases[] = {
       {"range from the file", files, {"ruby"}, 0,
-       "Generating frames 2 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "2,3,4,5,6,7,8,9,"}}},
+       "Generating frames 2 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "2,\r\n3,\r\n4,\r\n5,\r\n6,\r\n7,\r\n8,\r\n9,\r\n"}}},
       {"start given", files, {"ruby", "/S7"}, 0,
-       "Generating frames 7 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "7,8,9,"}}},
+       "Generating frames 7 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "7,\r\n8,\r\n9,\r\n"}}},
       {"negative start counts as not given", files, {"ruby", "-s-4", "-e3"}, 0,
-       "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,3,"}}},
+       "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,\r\n3,\r\n"}}},
       {"step", files, {"ruby", "-p3"}, 0,
        "Generating frames 2 through 9 (every 3 frames)\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "2,5,8,"}}},
+       {{"ruby.bat", "2,\r\n5,\r\n8,\r\n"}}},
       {"step below 1", files, {"ruby", "-p0", "-e3"}, 0,
-       "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,3,"}}},
+       "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,\r\n3,\r\n"}}},
       {"first after last", files, {"ruby", "-s20"}, 1,
        "Generating frames 20 through 9\n\nNo frames generated.\n", {{"ruby.bat", ABSENT}}},
       {"no animation file", {{"ruby.tpl", "#,"}}, {"ruby", "-s0", "-e10", "-p4"}, 0,
        "Generating frames 0 through 10 (every 4 frames)\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "00,04,08,"}}},
+       {{"ruby.bat", "00,\r\n04,\r\n08,\r\n"}}},
       {"no frame lines", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
        "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}},
       {"no end frame", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby", "-s0"}, 1,
@@ -168,7 +164,7 @@ TEST(EndToEnd, FrameRange) {
       {"no animation, no range", {{"ruby.tpl", "#"}}, {"ruby", "-e5"}, 1,
        "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}},
       {"numbers wrap at 16 bits", {{"ruby.tpl", "#,"}}, {"ruby", "-s65537", "-e65538"}, 0,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1,2,"}}},
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1,\r\n2,\r\n"}}},
       {"last frames before 32768", {{"ruby.tpl", "#\n"}}, {"ruby", "-s32765", "-e32767", "-p2"}, 0,
        "Generating frames 32765 through 32767 (every 2 frames)\nOutput to: ruby.bat\n",
        {{"ruby.bat", "32765\r\n32767\r\n"}}},
@@ -178,10 +174,10 @@ TEST(EndToEnd, FrameRange) {
       {"garbage around the frame lines",
        {{"ruby.vue", "\xff\xfe\0\x01\r\nframe 3\0junk\r\n\x80" "frame 1\r\nframe 4\x1a" "frame 50\r\n"s},
         {"ruby.tpl", "#"}},
-       {"ruby"}, 0, "Generating frames 3 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "34"}}},
+       {"ruby"}, 0, "Generating frames 3 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "3\r\n4\r\n"}}},
       {"a real animation's shape", {{"ruby.vue", RUBY_VUE}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
        "Generating frames 0 through 10\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "0001020304050607080910"}}},
+       {{"ruby.bat", "00\r\n01\r\n02\r\n03\r\n04\r\n05\r\n06\r\n07\r\n08\r\n09\r\n10\r\n"}}},
   };
   for (const auto& c : cases) check_case(c);
 }
@@ -201,18 +197,17 @@ TEST(EndToEnd, BatchFile) {
       {"line feeds become CR LF", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\n"}}, {"ruby", "-e1"}, 0,
        "Generating frames 0 through 1\nOutput to: ruby.bat\n",
        {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
-      {"copies run on without a final line feed, with a warning", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}},
-       {"ruby", "-s1", "-e3"}, 0, "Generating frames 1 through 3\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "x1x2x3"}}, {}, RUN_ON},
-      {"no warning for a single copy", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}}, {"ruby", "-s1", "-e1"}, 0,
-       "Generating frames 1 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "x1"}}, {}, ""},
-      {"nor when the step leaves one", {{"ruby.vue", vue}, {"ruby.tpl", "x#"}}, {"ruby", "-s1", "-e3", "-p3"}, 0,
-       "Generating frames 1 through 3 (every 3 frames)\nOutput to: ruby.bat\n", {{"ruby.bat", "x1"}}, {}, ""},
+      // Every copy ends a line, so that no command or label runs into the next copy.
+      {"a template without a final line feed", {{"ruby.vue", vue}, {"ruby.tpl", "a#"}}, {"ruby", "-s1", "-e3"}, 0,
+       "Generating frames 1 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "a1\r\na2\r\na3\r\n"}}, {}, ""},
+      {"one copy of it", {{"ruby.vue", vue}, {"ruby.tpl", "x\n\ny"}}, {"ruby", "-s1", "-e1"}, 0,
+       "Generating frames 1 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "x\r\n\r\ny\r\n"}}},
       {"a CR LF end is a line feed", {{"ruby.vue", vue}, {"ruby.tpl", "x#\r\n\x1a"}}, {"ruby", "-s1", "-e2"}, 0,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "x1\r\nx2\r\n"}}, {}, ""},
-      {"a line feed before 0x1A ends the text", {{"ruby.vue", vue}, {"ruby.tpl", "x\n#\x1a\n"}},
-       {"ruby", "-s1", "-e2"}, 0, "Generating frames 1 through 2\nOutput to: ruby.bat\n",
-       {{"ruby.bat", "x\r\n1x\r\n2"}}, {}, RUN_ON},
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "x1\r\nx2\r\n"}}},
+      {"the text cut at 0x1A", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\x1a\n#"}}, {"ruby", "-s1", "-e2"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
+      {"a template of carriage returns alone", {{"ruby.vue", vue}, {"ruby.tpl", "\r\r\r"}}, {"ruby"}, 0,
+       "Generating frames 0 through 10\nOutput to: ruby.bat\n", {{"ruby.bat", ""}}},
       {"empty template", {{"ruby.vue", vue}, {"ruby.tpl", ""}}, {"ruby"}, 0,
        "Generating frames 0 through 10\nOutput to: ruby.bat\n", {{"ruby.bat", ""}}},
       {"NUL and 0xFF copied, 0x1A ends each copy",
@@ -224,11 +219,10 @@ TEST(EndToEnd, BatchFile) {
        "Generating frames 9 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", beyond_copy + "ruby09\r\n" + beyond_copy +
                          "ruby10\r\n"}}},
-      {"and warned of when it runs on",
+      {"and each of its copies ends a line too",
        {{"ruby.vue", vue}, {"ruby.tpl", beyond_copy + "$#"}}, {"ruby", "-s9"}, 0,
        "Generating frames 9 through 10\nOutput to: ruby.bat\n",
-       {{"ruby.bat", beyond_copy + "ruby09" + beyond_copy + "ruby10"}}, {},
-       RUN_ON},
+       {{"ruby.bat", beyond_copy + "ruby09\r\n" + beyond_copy + "ruby10\r\n"}}},
       {"so is one with too many frame numbers",
        {{"ruby.vue", vue}, {"ruby.tpl", [] {
            std::string t;
@@ -249,7 +243,7 @@ TEST(EndToEnd, BatchFile) {
            std::string bat;
            for (const char* frame : {"09", "10"}) {
              for (std::size_t i = 0; i < TEMPLATE_COPY_FRAMES + 1; ++i) bat += frame;
-             bat += "x";
+             bat += "x\r\n";
            }
            return bat;
          }()}}},
@@ -285,11 +279,11 @@ TEST(EndToEnd, WholeCharactersOfUtf8Names) {
        {{"éééé.bat", "[\xc3\xa9\xc3\xa9" "007]\r\n[\xc3\xa9\xc3\xa9" "100]\r\n"}}},
       {"and a four-byte one", {{"a\xf0\x9d\x92\x9c.vue", vue}, {"a\xf0\x9d\x92\x9c.tpl", "$#"}},
        {"a\xf0\x9d\x92\x9c", "-e10"}, 0, "Generating frames 7 through 10\nOutput to: a\xf0\x9d\x92\x9c.bat\n",
-       {{"a\xf0\x9d\x92\x9c.bat", "a\xf0\x9d\x92\x9c" "07a\xf0\x9d\x92\x9c" "08a\xf0\x9d\x92\x9c" "09a\xf0\x9d\x92\x9c" "10"}}},
+       {{"a\xf0\x9d\x92\x9c.bat", "a\xf0\x9d\x92\x9c" "07\r\na\xf0\x9d\x92\x9c" "08\r\na\xf0\x9d\x92\x9c" "09\r\na\xf0\x9d\x92\x9c" "10\r\n"}}},
       {"a name that is not UTF-8 is cut between bytes", {{"\xe9\xe9\xe9\xe9\xe9\xe9.tpl", "$#"}},
        {"\xe9\xe9\xe9\xe9\xe9\xe9", "-s7", "-e100", "-p100"}, 0,
        "Generating frames 7 through 100 (every 100 frames)\nOutput to: \xe9\xe9\xe9\xe9\xe9\xe9.bat\n",
-       {{"\xe9\xe9\xe9\xe9\xe9\xe9.bat", "\xe9\xe9\xe9\xe9\xe9" "007"}}},
+       {{"\xe9\xe9\xe9\xe9\xe9\xe9.bat", "\xe9\xe9\xe9\xe9\xe9" "007\r\n"}}},
       {"an option letter is shown whole", {}, {"ruby", "-é5"}, 1, "\nInvalid option -é\n", {}},
       {"or as the byte typed", {}, {"ruby", "-\xe9" "5"}, 1, "\nInvalid option -\xe9\n", {}},
       {"a name too long is shown cut between characters", {}, {"ruby", "-a" + std::string(99, 'a') + "éb"}, 1,

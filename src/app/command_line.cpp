@@ -66,7 +66,10 @@ void read_option(const char* arg, RunSettings& settings) {
   switch (upcase_ascii(arg[1])) {
     case 'A': copy_name(settings.animation_path, value); break;
     case 'T': copy_name(settings.template_path, value); break;
-    case 'O': copy_name(settings.output_path, value); break;
+    case 'O':
+      copy_name(settings.output_path, value);
+      settings.output_named = !value.empty();
+      break;
     case 'S': read_option_number(value, settings.start_frame); break;
     case 'E': read_option_number(value, settings.end_frame); break;
     case 'P':
@@ -76,15 +79,30 @@ void read_option(const char* arg, RunSettings& settings) {
     default: {
       // The letter as typed: a whole character, or the NUL after a lone '-' or '/'.
       const std::size_t letter = option.size() > 1 ? text_character_size(option, 1) : 1;
+      explain_failure("kelvor with no arguments prints its usage; the manual: %s", manual_location());
       fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1), arg + 2);
     }
   }
 }
 
+bool is_option(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
+
+/// True when `arg` is an option whose letter takes a value, given none: "-s", "/o".
+bool lacks_value(const char* arg) {
+  return is_option(arg) && arg[1] != '\0' && arg[2] == '\0' && std::strchr("ATOSEP", upcase_ascii(arg[1])) != nullptr;
+}
+
 /// Takes the scene name. One whose last part is empty once its extension is removed
-/// (".ruby", "dir/", "C:") gives no base name, as if it had not been given.
-void read_file_name(const char* arg, RunSettings& settings) {
-  if (settings.base_name[0] != '\0') fail_with_message("\nToo many file names specified.\n");
+/// (".ruby", "dir/", "C:") gives no base name, as if it had not been given. `spaced`, when
+/// not null, is the last option given no value and the argument after it ("-s", "5"): the
+/// likely cause of a second name.
+void read_file_name(const char* arg, RunSettings& settings, const char* const* spaced) {
+  if (settings.base_name[0] != '\0') {
+    if (spaced != nullptr)
+      explain_failure("a value follows its letter without a space: %s%s, not %s %s", spaced[0], spaced[1],
+                      spaced[0], spaced[1]);
+    fail_with_message("\nToo many file names specified.\n");
+  }
   copy_name(settings.base_name, arg);
   remove_extension(settings.base_name);
   if (settings.base_name[find_last_part(settings.base_name, text_character_size)] == '\0')
@@ -121,11 +139,14 @@ RunSettings parse_command_line(int argc, char* argv[]) {
   if (argc < 2) fail_with_usage();
 
   RunSettings settings;
+  const char* const* spaced = nullptr;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-' || argv[i][0] == '/')
+    if (is_option(argv[i])) {
       read_option(argv[i], settings);
-    else
-      read_file_name(argv[i], settings);
+      continue;
+    }
+    if (i > 1 && lacks_value(argv[i - 1])) spaced = argv + i - 1;
+    read_file_name(argv[i], settings, spaced);
   }
   complete_file_names(settings);
   if (const std::uint32_t lacking = to_batch_code_page(settings.base_name))

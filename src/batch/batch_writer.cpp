@@ -28,53 +28,68 @@ TemplatePart next_part(TextReader& template_text) {
   return {{text.data(), text.size() - 1}, static_cast<unsigned char>(text.back())};
 }
 
-/// Makes `copy` from the template file when it reads the same every time and fits. False
-/// when the template is to be read for every frame, which also reports any failure.
+/// The end of a copy whose text ends with `last_byte` (EOF: no text at all): a template
+/// without a final line feed still gives copies that each end a line, so that no command
+/// or label runs into the next copy's first line.
+std::string_view copy_end(int last_byte) {
+  return last_byte == EOF || last_byte == '\n' ? std::string_view() : std::string_view("\r\n");
+}
+
+/// Ends the run for a template that cannot be opened as a regular file, for the reason
+/// `kind` gives, after abandoning `batch`, if given.
+[[noreturn]] void fail_on_template(const char* path, const TextReader& template_text, FileKind kind,
+                                   TextWriter* batch) {
+  if (kind == FileKind::missing) explain_failure("%s: %s", path, system_error_text(text_error(template_text)));
+  if (batch != nullptr) abandon_text_writer(*batch);
+  if (kind == FileKind::missing) fail_with_message("Unable to open template file '%s'\n", path);
+  fail_with_message("\nUnable to read template file '%s' (%s)\n", path, describe_kind(kind));
+}
+
+/// Opens the template as a regular file, the kind told by the file opened, or ends the run.
+void open_template(TextReader& template_text, const char* path, TextWriter* batch) {
+  const FileKind kind = open_text_reader(template_text, path, Accept::regular_file);
+  if (kind != FileKind::regular) fail_on_template(path, template_text, kind, batch);
+}
+
+/// Makes `copy` from the template file when it fits. False when the template is to be read
+/// for every frame, which also reports any failure.
 bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
-  // A device may read otherwise next time; a file larger than the copy is not worth a try.
-  if (file_kind(path) != FileKind::regular || file_size(path) > sizeof copy.text) return false;
+  if (file_size(path) > sizeof copy.text) return false;  // not worth a try
   TextReader template_text;
-  if (!open_text_reader(template_text, path)) return false;
+  if (open_text_reader(template_text, path, Accept::regular_file) != FileKind::regular) return false;
   const bool fits = prepare_template_copy(template_text, texts, copy);
   return close_text_reader(template_text) && fits;
 }
 
-/// One frame's copy of the template, read from its file. Returns the template text's last
-/// byte, or EOF when it had none.
-int write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
-                             TextWriter& batch) {
+/// One frame's copy of the template, read from its file.
+void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts, TextWriter& batch) {
   TextReader template_text;
-  if (!open_text_reader(template_text, settings.template_path)) {
-    close_text_writer(batch);
-    fail_with_message("Unable to open template file '%s'\n", settings.template_path);
-  }
-  const int last_byte = expand_template(template_text, batch, texts);
+  open_template(template_text, settings.template_path, &batch);
+  expand_template(template_text, batch, texts);
   if (!close_text_reader(template_text)) {
-    close_text_writer(batch);
+    explain_failure("%s: %s", settings.template_path, system_error_text(text_error(template_text)));
+    abandon_text_writer(batch);
     fail_with_message("\nUnable to read template file '%s'\n", settings.template_path);
   }
-  return last_byte;
-}
-
-/// The copies of a template whose text does not end with a line feed run into each other,
-/// which may be meant ("$#.tga+" makes one long copy command) but mostly is not: a label
-/// then takes the start of the next copy's first line. Says so when it happened.
-void warn_of_copies_run_on(const RunSettings& settings, int last_byte) {
-  const bool copies = settings.end_frame - settings.start_frame >= settings.frame_step;
-  if (copies && last_byte != EOF && last_byte != '\n')
-    print_warning("Warning: template file '%s' does not end with a line feed, so each copy runs "
-                  "into the next\n", settings.template_path);
 }
 
 TemplateCopy template_copy;
 
 }  // namespace
 
+void check_template(const char* path) {
+  TextReader template_text;
+  open_template(template_text, path, nullptr);
+  close_text_reader(template_text);
+}
+
 void write_batch_file(const RunSettings& settings) {
   TextWriter batch;
-  // This message has always ended without a line feed; it stays so.
-  if (!open_text_writer(batch, settings.output_path))
+  if (!open_text_writer(batch, settings.output_path)) {
+    explain_failure("%s: %s", settings.output_path, system_error_text(text_error(batch)));
+    // This message has always ended without a line feed; it stays so.
     fail_with_message("Unable to open output file '%s'", settings.output_path);
+  }
   print_message("Output to: %s\n", settings.output_path);
 
   const int digits = count_frame_digits(settings.end_frame);
@@ -84,18 +99,20 @@ void write_batch_file(const RunSettings& settings) {
   texts.fitted_name = fit_name(texts.name, digits);
   texts.frame = format_frame(settings.start_frame, digits, frame_text);
   const bool prepared = prepare_copy_from_file(settings.template_path, texts, template_copy);
-  int last_byte = prepared ? template_copy.last_byte : EOF;
-  // The frame counts in int: near 32767 the step may carry it past any 16-bit value.
-  for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
+  // The frame counts in int: near 32767 the step may carry it past any 16-bit value. After
+  // a failed write the rest would be lost too: the run stops there.
+  for (int frame = settings.start_frame; frame <= settings.end_frame && text_error(batch) == 0;
+       frame += settings.frame_step) {
     texts.frame = format_frame(frame, digits, frame_text);
     if (prepared)
       write_copy_for_frame(template_copy, texts.frame, batch);
     else
-      last_byte = write_template_from_file(settings, texts, batch);
+      write_template_from_file(settings, texts, batch);
   }
-  if (!close_text_writer(batch))
+  if (!close_text_writer(batch)) {
+    explain_failure("%s: %s", settings.output_path, system_error_text(text_error(batch)));
     fail_with_message("\nUnable to write output file '%s'\n", settings.output_path);
-  warn_of_copies_run_on(settings, last_byte);
+  }
 }
 
 Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
@@ -122,7 +139,7 @@ Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
   return done;
 }
 
-int expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
+void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
   int last_byte = EOF;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
     // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
@@ -132,22 +149,26 @@ int expand_template(TextReader& template_text, TextWriter& batch, const MarkerTe
     use_text(template_text, done.read);
     commit_text(batch, done.written);
   }
-  return last_byte;
+  write_as_is(batch, copy_end(last_byte));
 }
 
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
   copy.size = 0;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
-  copy.last_byte = EOF;
+  int last_byte = EOF;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
     const Copied done = expand_text(part.text, part.after, texts,
                                       std::span(copy.text).subspan(copy.size), &copy.frames);
     copy.size += done.written;
     if (done.read < part.text.size()) return false;
-    copy.last_byte = static_cast<unsigned char>(part.text.back());
+    last_byte = static_cast<unsigned char>(part.text.back());
     use_text(template_text, done.read);
   }
+  const std::string_view end = copy_end(last_byte);
+  if (end.size() > sizeof copy.text - copy.size) return false;
+  end.copy(copy.text + copy.size, end.size());
+  copy.size += end.size();
   return true;
 }
 
@@ -171,13 +192,15 @@ std::string_view format_frame(int frame, int digits, char (&text)[FRAME_TEXT_SIZ
 }
 
 std::string_view fit_name(std::string_view base_name, int frame_digits) {
-  const std::size_t last_part = find_last_part(base_name, batch_character_size);
+  // The last part alone: whether it is UTF-8 is its own matter, not its folder's.
+  std::string_view last_part = base_name;
+  last_part.remove_prefix(find_last_part(base_name, batch_character_size));
   const auto room = static_cast<std::size_t>(std::max(DOS_NAME_LIMIT - frame_digits, 0));
-  std::size_t end = last_part;  // after the last whole character that fits
-  while (end < base_name.size()) {
-    const std::size_t next = end + batch_character_size(base_name, end);
-    if (next - last_part > room) break;
+  std::size_t end = 0;  // after the last whole character that fits
+  while (end < last_part.size()) {
+    const std::size_t next = end + batch_character_size(last_part, end);
+    if (next > room) break;
     end = next;
   }
-  return base_name.substr(0, end);
+  return base_name.substr(0, base_name.size() - last_part.size() + end);
 }

@@ -9,13 +9,18 @@
 #include "common/run_settings.h"
 #include "common/text_stream.h"
 
-/// Creates the batch file named by `settings` and writes the template into it once for each
-/// frame from start_frame to end_frame, frame_step apart; expects
-/// 0 <= start_frame <= end_frame and frame_step >= 1. A template that is a regular file of
-/// at most TEMPLATE_COPY_SIZE bytes, whose expansion fits a TemplateCopy, is read once; any
-/// other is read again for each frame. Ends the process when a file cannot be opened, read
-/// or written; the batch file then keeps the copies written before. Warns on standard
-/// error when copies of a template without a final line feed run into each other.
+/// Ends the process unless the template at `path` opens as a regular file, links followed,
+/// as it must for every frame: a folder, a device, a pipe or a socket gives no same text
+/// each time, and /dev/zero or a serial port would never let the run end.
+void check_template(const char* path);
+
+/// Writes the batch file named by `settings`: the template once for each frame from
+/// start_frame to end_frame, frame_step apart, every copy ending a line; expects
+/// 0 <= start_frame <= end_frame and frame_step >= 1. A template of at most
+/// TEMPLATE_COPY_SIZE bytes whose expansion fits a TemplateCopy is read once; any other is
+/// read again for each frame. The batch file is written whole or not at all (see
+/// TextWriter): the process ends when a file cannot be opened, read or written, and a batch
+/// file of that name then keeps the bytes it had.
 void write_batch_file(const RunSettings& settings);
 
 // Exposed for the tests, the fuzz targets and the benchmarks.
@@ -56,7 +61,6 @@ struct TemplateCopy {
   std::size_t size;
   FramePlaces frames;
   std::size_t frame_width;  // bytes at each place
-  int last_byte;            // of the template's text, EOF when it has none
 };
 
 /// Expands `text` into `room` as DOS text (every LF, of the template or of a marker's
@@ -69,12 +73,13 @@ struct TemplateCopy {
 Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
                    std::span<char> room, FramePlaces* frames);
 
-/// Copies the rest of the template into `batch`, expanded with `texts`: one frame's copy.
-/// Returns the last byte of the template's text, or EOF when it had none.
-int expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
+/// Copies the rest of the template into `batch`, expanded with `texts`, and ends a line
+/// there when the template's text does not: one frame's copy.
+void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts);
 
-/// Makes `copy` from the rest of the template, expanded with `texts`, whose frame text has
-/// the width of every frame number to come. False when the copy does not fit.
+/// Makes `copy` from the rest of the template as expand_template writes it, expanded with
+/// `texts`, whose frame text has the width of every frame number to come. False when the
+/// copy does not fit.
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy);
 
 /// Puts `frame` in every frame number's place of `copy` and writes the copy into `batch`.

@@ -30,7 +30,7 @@ std::string expand(std::string_view template_bytes, std::string_view base_name, 
   for (const bool prepared : {false, true}) {
     TextReader template_text;
     TextWriter batch;
-    EXPECT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
+    EXPECT_EQ(open_text_reader(template_text, dir.file("t.tpl").c_str()), FileKind::regular);
     EXPECT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
     if (prepared) {
       static TemplateCopy copy;
@@ -86,6 +86,13 @@ TEST(FitName, ShortensOnlyTheFinalComponent) {
       {"c:longname", 2, "c:longna"},
       {"dir/", 2, "dir/"},
       {"", 1, ""},
+#ifndef _WIN32
+      // Characters are whole UTF-8 ones when the last part is UTF-8, whatever its folder.
+      {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 3, "\xc3\xa9\xc3\xa9"},
+      {"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 3, "d\xff/\xc3\xa9\xc3\xa9"},
+      {"\xe0\xb8\x81\xe0\xb8\x82\xe0\xb8\x83", 3, "\xe0\xb8\x81"},  // Thai: E0 leads
+      {"\xc3\xa9/\xe9\xe9\xe9\xe9\xe9\xe9", 3, "\xc3\xa9/\xe9\xe9\xe9\xe9\xe9"},  // Latin-1: bytes
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(fit_name(c.base_name, c.digits), c.fitted) << c.base_name;
 }
@@ -96,40 +103,57 @@ TEST(ExpandTemplate, ReplacesMarkers) {
     int end_frame, frame;
     std::string_view batch;
   } cases[] = {
-      {"#", "ruby", 30, 5, "05"},
-      {"$", "ruby", 30, 5, "ruby"},
-      {"$#", "ruby", 30, 5, "ruby05"},
-      {"$#", "longname", 120, 7, "longn007"},
-      {"$x", "longname", 120, 7, "longnamex"},
-      {"$#", "c:\\anim\\ruby", 30, 5, "c:\\anim\\ruby05"},
-      {"$#", "c:\\anim\\longname", 120, 7, "c:\\anim\\longn007"},
-      {"$$#", "ruby", 30, 5, "rubyruby05"},
-      {"$$#", "longname", 120, 7, "longnamelongn007"},
-      {"x$", "ruby", 30, 5, "xruby"},
-      {"##", "ruby", 30, 5, "0505"},
-      {"$#", "ruby", 0, 0, "ruby0"},
+      {"#", "ruby", 30, 5, "05\r\n"},
+      {"$", "ruby", 30, 5, "ruby\r\n"},
+      {"$#", "ruby", 30, 5, "ruby05\r\n"},
+      {"$#", "longname", 120, 7, "longn007\r\n"},
+      {"$x", "longname", 120, 7, "longnamex\r\n"},
+      {"$#", "c:\\anim\\ruby", 30, 5, "c:\\anim\\ruby05\r\n"},
+      {"$#", "c:\\anim\\longname", 120, 7, "c:\\anim\\longn007\r\n"},
+      {"$$#", "ruby", 30, 5, "rubyruby05\r\n"},
+      {"$$#", "longname", 120, 7, "longnamelongn007\r\n"},
+      {"x$", "ruby", 30, 5, "xruby\r\n"},
+      {"##", "ruby", 30, 5, "0505\r\n"},
+      {"$#", "ruby", 0, 0, "ruby0\r\n"},
       {"render $.vue #\r\ncopy $#.tga out\r\n", "ruby", 30, 12,
        "render ruby.vue 12\r\ncopy ruby12.tga out\r\n"},
       {"no markers\n", "ruby", 30, 5, "no markers\r\n"},
       {"", "ruby", 30, 5, ""},
-      {"a\x1a$#", "ruby", 30, 5, "a"},
-      {"$\x1a#", "longname", 120, 7, "longname"},  // the text ends before the '#'
-      {"$\r#", "longname", 120, 7, "longn007"},    // the CR is gone before '#' is looked at
-      {"$\r\n#", "longname", 120, 7, "longname\r\n007"},
-      {"\0\xff$\0"sv, "ruby", 30, 5, "\0\xffruby\0"sv},
-      {"$ #,$#", "r\nb", 30, 5, "r\r\nb 05,r\r\nb05"},  // a name's line end is a DOS one too
+      {"a\x1a$#", "ruby", 30, 5, "a\r\n"},
+      {"$\x1a#", "longname", 120, 7, "longname\r\n"},  // the text ends before the '#'
+      {"$\r#", "longname", 120, 7, "longn007\r\n"},    // the CR is gone before '#' is looked at
+      {"$\r\n#", "longname", 120, 7, "longname\r\n007\r\n"},
+      {"\0\xff$\0"sv, "ruby", 30, 5, "\0\xffruby\0\r\n"sv},
+      {"$ #,$#", "r\nb", 30, 5, "r\r\nb 05,r\r\nb05\r\n"},  // a name's line end is a DOS one too
   };
   for (const auto& c : cases)
     EXPECT_EQ(expand(c.template_bytes, c.base_name, c.end_frame, c.frame), c.batch)
         << testing::PrintToString(c.template_bytes) << " with " << c.base_name;
 }
 
+TEST(ExpandTemplate, EveryCopyEndsALine) {
+  // The template's text is what counts: CRs dropped, cut at the first 0x1A.
+  const struct {
+    std::string_view template_bytes, batch;
+  } cases[] = {
+      {"x\n\ny", "x\r\n\r\ny\r\n"},
+      {"a\r\n", "a\r\n"},
+      {"a\r", "a\r\n"},
+      {"a\n\x1a" "b", "a\r\n"},
+      {"ab\x1a\n", "ab\r\n"},
+      {"\r\r\r", ""},
+      {"\x1a" "a", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch) << testing::PrintToString(c.template_bytes);
+}
+
 TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {
   const std::string run(TEXT_BUFFER_SIZE - 1, 'a');
-  EXPECT_EQ(expand(run + "$#", "longname", 120, 7), run + "longn007");
-  EXPECT_EQ(expand(run + "$x", "longname", 120, 7), run + "longnamex");
-  EXPECT_EQ(expand(run + "$", "longname", 120, 7), run + "longname");
-  EXPECT_EQ(expand(run + "$\r\r#", "longname", 120, 7), run + "longn007");
+  EXPECT_EQ(expand(run + "$#", "longname", 120, 7), run + "longn007\r\n");
+  EXPECT_EQ(expand(run + "$x", "longname", 120, 7), run + "longnamex\r\n");
+  EXPECT_EQ(expand(run + "$", "longname", 120, 7), run + "longname\r\n");
+  EXPECT_EQ(expand(run + "$\r\r#", "longname", 120, 7), run + "longn007\r\n");
 
   std::string big_template;
   std::string big_batch;
@@ -155,6 +179,7 @@ TEST(ExpandTemplate, NameOfLineFeedsAcrossTheWritersBuffer) {
     template_bytes += i % 7 == 0 ? "a#b$" : "ab$";
     batch += i % 7 == 0 ? "a05b" + dos_name : "ab" + dos_name;
   }
+  batch += "\r\n";  // the template's text ends with '$', not a line feed
   const std::string got = expand(template_bytes, name, 30, 5);
   const auto [differs, _] = std::mismatch(got.begin(), got.end(), batch.begin(), batch.end());
   EXPECT_TRUE(got == batch) << "differs from byte " << differs - got.begin();
@@ -167,6 +192,8 @@ TEST(PrepareTemplateCopy, RefusesATemplateThatDoesNotFit) {
     bool fits;
   } cases[] = {
       {"half the bytes", std::string(TEMPLATE_COPY_SIZE / 2, 'x'), true},
+      {"to the brim with the line end added", std::string(TEMPLATE_COPY_SIZE - 2, 'x'), true},
+      {"no room left for the line end", std::string(TEMPLATE_COPY_SIZE - 1, 'x'), false},
       {"more bytes than the copy holds", std::string(TEMPLATE_COPY_SIZE + 1, 'x'), false},
       {"line ends grow", std::string(TEMPLATE_COPY_SIZE / 2 + 1, '\n'), false},
       {"names grow", std::string(TEMPLATE_COPY_SIZE / 4 + 1, '$'), false},
@@ -178,7 +205,7 @@ TEST(PrepareTemplateCopy, RefusesATemplateThatDoesNotFit) {
     const TempDir dir;
     write_file(dir.file("t.tpl"), c.template_bytes);
     TextReader template_text;
-    ASSERT_TRUE(open_text_reader(template_text, dir.file("t.tpl").c_str()));
+    ASSERT_EQ(open_text_reader(template_text, dir.file("t.tpl").c_str()), FileKind::regular);
     EXPECT_EQ(prepare_template_copy(template_text, {"ruby", "ruby", "7"}, copy), c.fits) << c.what;
     close_text_reader(template_text);
   }

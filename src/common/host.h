@@ -26,11 +26,45 @@ std::size_t count_name_characters(std::string_view name);
 /// Opens the file `path` names as std::fopen does.
 std::FILE* open_file(const char* path, const char* mode);
 
+/// The host's code for why the call just made failed: errno, or on Windows GetLastError().
+/// Never 0: a failure that left no code gets the host's code for an input/output error.
+int last_system_error();
+
+/// The host's text for the failure `code`, as strerror gives it, or on Windows
+/// FormatMessageW, in UTF-8 and without a line end. Valid until the next call.
+const char* system_error_text(int code);
+
 enum class FileKind { missing, regular, folder, device, pipe, socket };
 
+/// The kind as the messages name it: "a folder", "a device", ...; empty for `missing` and
+/// `regular`.
+constexpr const char* describe_kind(FileKind kind) {
+  switch (kind) {
+    case FileKind::folder: return "a folder";
+    case FileKind::device: return "a device";
+    case FileKind::pipe: return "a pipe";
+    case FileKind::socket: return "a socket";
+    case FileKind::missing:
+    case FileKind::regular: break;
+  }
+  return "";
+}
+
 /// The kind of file `path` names, links followed; `missing` when it names none, or none
-/// that this process may look at.
+/// that this process may look at. Looking never waits, on a device or a pipe either.
 FileKind file_kind(const char* path);
+
+/// What a file opened for reading may be.
+enum class Accept {
+  any_file,      // a pipe waits for its writer, as a reader of a pipe expects
+  regular_file,  // anything else is closed again at once, and never waited for
+};
+
+/// Opens `path` for reading, as binary, and sets `kind` to the kind of file opened, told by
+/// the open file rather than by its name, which may have been changed since it was looked
+/// at. Null when it cannot be opened (`kind` is then `missing`, and last_system_error says
+/// why) or when `accept` refuses what it is (`kind` says what).
+std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind);
 
 /// The size in bytes of the file `path` names, links followed; 0 when it names none.
 std::uintmax_t file_size(const char* path);
@@ -39,11 +73,44 @@ std::uintmax_t file_size(const char* path);
 /// symbolic or hard link.
 bool same_file(const char* a, const char* b);
 
+/// Bytes of a path that an OutputFile holds, terminator included.
+constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
+
+/// A file written whole or not at all, so that a failed run leaves the file it was to
+/// replace as it was. The bytes go to a new file beside it (in the same folder, links
+/// followed), named "<name>.kelvor-<process>-<n>.tmp", which takes its place in one step
+/// once it is whole; an existing file keeps its permissions, a new one gets those of any
+/// new file. What is not a regular file (a pipe, a device), and a file in a folder where
+/// no other file may be made, is written in place.
+struct OutputFile {
+  std::FILE* file = nullptr;
+  char target[OUTPUT_PATH_SIZE] = {};     // the file replaced: the name given, links followed
+  char temporary[OUTPUT_PATH_SIZE] = {};  // where the bytes go until then; empty: in place
+  bool replaces = false;                  // the target exists
+};
+
+/// Opens `path` for writing, as binary. False when it cannot be written: an existing file
+/// that may not be written, a missing folder, a folder in its place (last_system_error
+/// says why); nothing is changed then. A write past the process's file-size limit then
+/// fails, as on a full disk, rather than ending the process.
+bool open_output_file(OutputFile& output, const char* path);
+
+/// Closes the file and puts it in place. False when closing or moving it failed
+/// (last_system_error says why); the file replaced is then left as it was.
+bool finish_output_file(OutputFile& output);
+
+/// Closes the file and, unless it was written in place, removes it: the file it was to
+/// replace keeps its bytes.
+void abandon_output_file(OutputFile& output);
+
 /// Writes `size` bytes of `text` to `stream`, standard output or standard error. On Windows
 /// a console gets the text itself, whatever its code page; a file or a pipe gets it in the
 /// OEM code page, with '?' for a character the code page lacks, never a look-alike or a
 /// control byte.
 void write_standard_stream(std::FILE* stream, const char* text, std::size_t size);
+
+/// Where the manual is, as a user of this host finds it.
+const char* manual_location();
 
 /// Rewrites `name` in the code page the batch file is read in: on Windows the OEM code
 /// page, elsewhere the same bytes. Returns 0, or, when the code page lacks a character of
@@ -55,5 +122,6 @@ unsigned batch_code_page();
 
 /// Bytes of the character that begins at `at` in `name`, a name as the batch file spells
 /// it: on Windows 1, or 2 for a double-byte character of the OEM code page (932, 936, 949,
-/// 950); elsewhere the bytes of a UTF-8 character when `name` is UTF-8, and 1 when it is not.
+/// 950); elsewhere the bytes of a UTF-8 character when `name` is UTF-8, and 1 when it is
+/// not, so that a caller asks about the part of a name it cuts.
 std::size_t batch_character_size(std::string_view name, std::size_t at);

@@ -1,8 +1,13 @@
 #include "common/host.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include <cstring>
+#include <iterator>
 
 #include "common/messages.h"
 #include "common/utf8.h"
@@ -40,6 +45,56 @@ bool identify(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
   const bool known = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
   return known;
+}
+
+/// The kind of file `file` is open on. A device's attributes may say it is a file (AUX,
+/// NUL); the handle's type does not lie.
+FileKind kind_of(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  switch (GetFileType(file)) {
+    case FILE_TYPE_DISK:
+      return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                 ? FileKind::folder
+                 : FileKind::regular;
+    case FILE_TYPE_PIPE: return FileKind::pipe;
+    default: return FileKind::device;
+  }
+}
+
+/// Copies `text` into `buffer`, terminated. False when it does not fit.
+template <std::size_t size>
+bool copy_path(char (&buffer)[size], const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length >= size) return false;
+  std::memcpy(buffer, text, length + 1);
+  return true;
+}
+
+/// Creates a new file beside `output.target` and names it in `output.temporary`, or gives
+/// INVALID_HANDLE_VALUE (GetLastError says why).
+HANDLE create_beside(OutputFile& output) {
+  constexpr int MOST_TRIES = 100;
+  for (int n = 1; n <= MOST_TRIES; ++n) {
+    const int size = std::snprintf(output.temporary, sizeof output.temporary, "%s.kelvor-%lu-%d.tmp",
+                                   output.target, GetCurrentProcessId(), n);
+    if (size < 0 || static_cast<std::size_t>(size) >= sizeof output.temporary) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      break;
+    }
+    wchar_t wide[WIDE_TEXT_SIZE];
+    const HANDLE file = CreateFileW(widen(output.temporary, wide), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  output.temporary[0] = '\0';
+  return INVALID_HANDLE_VALUE;
+}
+
+bool write_in_place(OutputFile& output, const char* path) {
+  output.temporary[0] = '\0';
+  output.file = open_file(path, "wb");
+  return output.file != nullptr;
 }
 
 /// The Unicode code point that starts at `text`, which holds `size` UTF-16 units.
@@ -98,23 +153,47 @@ std::FILE* open_file(const char* path, const char* mode) {
   return _wfopen(widen(path, wide_path), widen(mode, wide_mode));
 }
 
+int last_system_error() {
+  const DWORD code = GetLastError();
+  return static_cast<int>(code != 0 ? code : ERROR_IO_DEVICE);
+}
+
+const char* system_error_text(int code) {
+  static wchar_t wide[1024];
+  static char text[3 * std::size(wide)];
+  const DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                     static_cast<DWORD>(code), 0, wide, std::size(wide), nullptr);
+  const int size = units == 0 ? 0
+                              : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units), text,
+                                                    sizeof text - 1, nullptr, nullptr);
+  if (size <= 0) {
+    std::snprintf(text, sizeof text, "error %d", code);
+    return text;
+  }
+  std::size_t end = static_cast<std::size_t>(size);  // without the line end the text comes with
+  while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ')) --end;
+  text[end] = '\0';
+  return text;
+}
+
 FileKind file_kind(const char* path) {
-  // A device's attributes may say it is a file (AUX, NUL); the handle's type does not lie.
   const HANDLE file = open_to_identify(path);
   if (file == INVALID_HANDLE_VALUE) return FileKind::missing;
-  BY_HANDLE_FILE_INFORMATION info;
-  FileKind kind = FileKind::device;
-  switch (GetFileType(file)) {
-    case FILE_TYPE_DISK:
-      kind = GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                 ? FileKind::folder
-                 : FileKind::regular;
-      break;
-    case FILE_TYPE_PIPE: kind = FileKind::pipe; break;
-    default: break;
-  }
+  const FileKind kind = kind_of(file);
   CloseHandle(file);
   return kind;
+}
+
+std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
+  // A device is told by its name before it is opened for reading: AUX may wait there.
+  if (accept == Accept::regular_file && (kind = file_kind(path)) != FileKind::regular) return nullptr;
+  std::FILE* file = open_file(path, "rb");
+  kind = file != nullptr ? kind_of(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) : FileKind::missing;
+  if (file != nullptr && accept == Accept::regular_file && kind != FileKind::regular) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
 }
 
 std::uintmax_t file_size(const char* path) {
@@ -130,6 +209,72 @@ bool same_file(const char* a, const char* b) {
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
          first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
+
+bool open_output_file(OutputFile& output, const char* path) {
+  output.file = nullptr;
+  output.temporary[0] = '\0';
+  const FileKind kind = file_kind(path);
+  output.replaces = kind == FileKind::regular;
+  if (!copy_path(output.target, path) || (kind != FileKind::regular && kind != FileKind::missing))
+    return write_in_place(output, path);
+  wchar_t wide[WIDE_TEXT_SIZE];
+  if (output.replaces) {
+    // A file the user may not write (read-only, or open without sharing) stays as it is.
+    const HANDLE file = CreateFileW(widen(path, wide), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+  }
+  const HANDLE file = create_beside(output);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE ? write_in_place(output, path)
+                                                                               : false;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) CloseHandle(file);
+  output.file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+  if (output.file == nullptr) {
+    const DWORD error = GetLastError();
+    if (descriptor >= 0) _close(descriptor);
+    abandon_output_file(output);
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
+bool finish_output_file(OutputFile& output) {
+  bool done = std::fclose(output.file) == 0;
+  output.file = nullptr;
+  if (output.temporary[0] == '\0') return done;
+  wchar_t from[WIDE_TEXT_SIZE];
+  wchar_t to[WIDE_TEXT_SIZE];
+  widen(output.temporary, from);
+  widen(output.target, to);
+  // Replaced, the file keeps its attributes and its access rights; a new one is moved there.
+  if (done && output.replaces)
+    done = ReplaceFileW(to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+  else if (done)
+    done = MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (done) return true;
+  const DWORD error = GetLastError();
+  DeleteFileW(from);
+  SetLastError(error);
+  return false;
+}
+
+void abandon_output_file(OutputFile& output) {
+  const DWORD error = GetLastError();
+  if (output.file != nullptr) std::fclose(output.file);
+  output.file = nullptr;
+  wchar_t wide[WIDE_TEXT_SIZE];
+  if (output.temporary[0] != '\0') DeleteFileW(widen(output.temporary, wide));
+  SetLastError(error);
+}
+
+const char* manual_location() { return "README.txt, beside kelvor.exe"; }
 
 void write_standard_stream(std::FILE* stream, const char* text, std::size_t size) {
   static wchar_t wide[WIDE_TEXT_SIZE];

@@ -58,7 +58,7 @@ void read_more(TextReader& reader, std::size_t most = TEXT_BUFFER_SIZE) {
   std::size_t size = std::fread(start, 1, room, reader.file);
   if (size < room) {
     reader.at_end = true;
-    reader.failed = std::ferror(reader.file) != 0;
+    if (std::ferror(reader.file) != 0) reader.error = last_system_error();
   }
   if (const void* eof = std::memchr(start, DOS_END_OF_FILE, size)) {
     size = static_cast<std::size_t>(static_cast<const char*>(eof) - start);
@@ -163,25 +163,31 @@ bool skip_to_prefix(TextReader& reader, std::string_view prefix) {
   return true;
 }
 
+/// Writes `size` bytes at `bytes` to the file, unless a write failed before.
+void write_bytes(TextWriter& writer, const char* bytes, std::size_t size) {
+  if (size > 0 && writer.error == 0 && std::fwrite(bytes, 1, size, writer.output.file) != size)
+    writer.error = last_system_error();
+}
+
 void flush_text_writer(TextWriter& writer) {
-  if (writer.used > 0 && !writer.failed &&
-      std::fwrite(writer.buffer, 1, writer.used, writer.file) != writer.used)
-    writer.failed = true;
+  write_bytes(writer, writer.buffer, writer.used);
   writer.used = 0;
 }
 
 }  // namespace
 
-bool open_text_reader(TextReader& reader, const char* path) {
-  reader.file = open_file(path, "rb");
-  if (reader.file == nullptr) return false;
+FileKind open_text_reader(TextReader& reader, const char* path, Accept accept) {
+  FileKind kind;
+  reader.file = open_for_reading(path, accept, kind);
+  reader.error = kind == FileKind::missing ? last_system_error() : 0;
+  if (reader.file == nullptr) return kind;
   std::setvbuf(reader.file, nullptr, _IONBF, 0);  // the reader's own buffer is the only one
   reader.next = reader.converted = reader.limit = 0;
-  reader.at_end = reader.failed = false;
+  reader.at_end = false;
   reader.sought[0] = reader.sought[1] = '\0';
   reader.search_from = reader.cr_searched = 0;
   reader.short_lines = false;
-  return true;
+  return kind;
 }
 
 std::string_view buffered_text(TextReader& reader, std::size_t least) {
@@ -234,15 +240,19 @@ std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::s
 bool close_text_reader(TextReader& reader) {
   std::fclose(reader.file);
   reader.file = nullptr;
-  return !reader.failed;
+  return reader.error == 0;
 }
 
+int text_error(const TextReader& reader) { return reader.error; }
+
 bool open_text_writer(TextWriter& writer, const char* path) {
-  writer.file = open_file(path, "wb");
-  if (writer.file == nullptr) return false;
-  std::setvbuf(writer.file, nullptr, _IONBF, 0);  // the writer's own buffer is the only one
   writer.used = 0;
-  writer.failed = false;
+  writer.error = 0;
+  if (!open_output_file(writer.output, path)) {
+    writer.error = last_system_error();
+    return false;
+  }
+  std::setvbuf(writer.output.file, nullptr, _IONBF, 0);  // the writer's own buffer is the only one
   return true;
 }
 
@@ -256,8 +266,7 @@ void commit_text(TextWriter& writer, std::size_t count) { writer.used += count; 
 void write_as_is(TextWriter& writer, std::string_view text) {
   if (text.size() >= sizeof writer.buffer) {
     flush_text_writer(writer);  // a large text goes straight to the file, without a copy
-    if (!writer.failed && std::fwrite(text.data(), 1, text.size(), writer.file) != text.size())
-      writer.failed = true;
+    write_bytes(writer, text.data(), text.size());
     return;
   }
   while (!text.empty()) {
@@ -271,7 +280,14 @@ void write_as_is(TextWriter& writer, std::string_view text) {
 
 bool close_text_writer(TextWriter& writer) {
   flush_text_writer(writer);
-  const bool closed = std::fclose(writer.file) == 0;
-  writer.file = nullptr;
-  return closed && !writer.failed;
+  if (writer.error != 0) {
+    abandon_output_file(writer.output);
+    return false;
+  }
+  if (!finish_output_file(writer.output)) writer.error = last_system_error();
+  return writer.error == 0;
 }
+
+void abandon_text_writer(TextWriter& writer) { abandon_output_file(writer.output); }
+
+int text_error(const TextWriter& writer) { return writer.error; }

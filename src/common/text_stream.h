@@ -13,6 +13,8 @@
 #include <span>
 #include <string_view>
 
+#include "common/host.h"
+
 /// Bytes held by one reader or writer between two transfers to or from its file.
 constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
 
@@ -25,7 +27,7 @@ struct TextReader {
   std::size_t converted = 0;  // from `next` up to here the bytes are text, CRs dropped
   std::size_t limit = 0;      // from `converted` up to here they are as read
   bool at_end = false;  // the file gives no more text: its end, a 0x1A or an error
-  bool failed = false;  // a read error, as distinct from the end
+  int error = 0;        // the host's code for a failed open or read, as distinct from the end
   // The search of find_line_piece for the first two bytes of a prefix, `sought`: it goes
   // on from `search_from`, and no CR before sought[1] lies before `cr_searched`. It is
   // made while the bytes read last begin with short lines.
@@ -35,8 +37,10 @@ struct TextReader {
   bool short_lines = false;
 };
 
-/// Opens `path` for reading. False when it cannot be opened.
-bool open_text_reader(TextReader& reader, const char* path);
+/// Opens `path` for reading, as open_for_reading does (see common/host.h), and returns the
+/// kind of file opened. The reader is open when that kind is one `accept` takes; `missing`
+/// means that the file cannot be opened, and text_error says why.
+FileKind open_text_reader(TextReader& reader, const char* path, Accept accept = Accept::any_file);
 
 /// The text read and not yet used: at least `least` bytes of it (at most TEXT_BUFFER_SIZE),
 /// unless the text ends sooner. Empty at the end of the text.
@@ -58,15 +62,18 @@ std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::s
 /// Closes the file. False when a read error ended the text.
 bool close_text_reader(TextReader& reader);
 
-/// A DOS text file open for writing.
+/// The host's code for why the reader could not be opened or a read failed; 0 when neither.
+int text_error(const TextReader& reader);
+
+/// A DOS text file open for writing, whole or not at all (see OutputFile in common/host.h).
 struct TextWriter {
-  std::FILE* file = nullptr;
+  OutputFile output;
   char buffer[TEXT_BUFFER_SIZE];
   std::size_t used = 0;
-  bool failed = false;  // a write has failed; later bytes are dropped
+  int error = 0;  // the host's code for the first failed write; later bytes are dropped
 };
 
-/// Creates or empties `path` and opens it for writing. False when that cannot be done.
+/// Opens `path` for writing. False when it cannot be written; text_error says why.
 bool open_text_writer(TextWriter& writer, const char* path);
 
 /// Room to write DOS text into, at least `least` bytes (at most TEXT_BUFFER_SIZE); the
@@ -79,8 +86,16 @@ void commit_text(TextWriter& writer, std::size_t count);
 /// Writes `text` as it is: it is DOS text already.
 void write_as_is(TextWriter& writer, std::string_view text);
 
-/// Writes out what is buffered and closes the file. False when any write or the close failed.
+/// Writes out what is buffered, closes the file and puts it in place. False when any write,
+/// the close or the move failed; the file it was to replace then keeps its bytes, and
+/// text_error says why.
 bool close_text_writer(TextWriter& writer);
+
+/// Closes the file and leaves the file it was to replace as it was: for a run that fails.
+void abandon_text_writer(TextWriter& writer);
+
+/// The host's code for why the writer could not be opened or a write failed; 0 when neither.
+int text_error(const TextWriter& writer);
 
 /// How much of a text a copy or an expansion took, and how much of the room it filled.
 struct Copied {

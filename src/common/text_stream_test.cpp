@@ -15,7 +15,7 @@ namespace {
 /// Everything `path` gives as text, taken `step` bytes at a time.
 std::string read_text(const std::string& path, std::size_t step = TEXT_BUFFER_SIZE) {
   TextReader reader;
-  EXPECT_TRUE(open_text_reader(reader, path.c_str()));
+  EXPECT_EQ(open_text_reader(reader, path.c_str()), FileKind::regular);
   std::string text;
   for (std::string_view block; !(block = buffered_text(reader, 1)).empty();) {
     block = block.substr(0, step);
@@ -29,7 +29,7 @@ std::string read_text(const std::string& path, std::size_t step = TEXT_BUFFER_SI
 /// The pieces of lines that find_line_piece gives from `path`, one after another.
 std::vector<std::string> find_pieces(const std::string& path, std::size_t longest, std::string_view prefix) {
   TextReader reader;
-  EXPECT_TRUE(open_text_reader(reader, path.c_str()));
+  EXPECT_EQ(open_text_reader(reader, path.c_str()), FileKind::regular);
   std::vector<std::string> pieces;
   for (std::string_view piece; !(piece = find_line_piece(reader, longest, prefix)).empty();)
     pieces.emplace_back(piece);
@@ -106,7 +106,7 @@ TEST(TextReader, GivesAtLeastWhatIsAskedUnlessTheTextEnds) {
   // Taking 255 bytes at a time, asking for 255: every request near a block's end brings the
   // rest to the front and reads more after it.
   TextReader reader;
-  ASSERT_TRUE(open_text_reader(reader, dir.file("t").c_str()));
+  ASSERT_EQ(open_text_reader(reader, dir.file("t").c_str()), FileKind::regular);
   std::string got;
   for (std::string_view block; !(block = buffered_text(reader, 255)).empty();) {
     EXPECT_GE(block.size(), std::min<std::size_t>(255, text.size() - got.size())) << "at " << got.size();
@@ -122,20 +122,22 @@ TEST(TextReader, GivesAtLeastWhatIsAskedUnlessTheTextEnds) {
 TEST(TextReader, TellsAReadErrorFromTheEnd) {
   TempDir dir;
   TextReader reader;
-  ASSERT_FALSE(open_text_reader(reader, dir.file("missing").c_str()));
+  ASSERT_EQ(open_text_reader(reader, dir.file("missing").c_str()), FileKind::missing);
+  EXPECT_NE(text_error(reader), 0);
 
 #ifdef _WIN32
   // Windows does not open a folder as a file.
-  EXPECT_FALSE(open_text_reader(reader, dir.path().c_str()));
+  EXPECT_EQ(open_text_reader(reader, dir.path().c_str()), FileKind::missing);
 #else
   // A folder opens on a POSIX host but cannot be read.
-  ASSERT_TRUE(open_text_reader(reader, dir.path().c_str()));
+  ASSERT_EQ(open_text_reader(reader, dir.path().c_str()), FileKind::folder);
   EXPECT_EQ(buffered_text(reader, 1), "");
   EXPECT_FALSE(close_text_reader(reader));
+  EXPECT_EQ(text_error(reader), EISDIR);
 #endif
 
   write_file(dir.file("empty"), "");
-  ASSERT_TRUE(open_text_reader(reader, dir.file("empty").c_str()));
+  ASSERT_EQ(open_text_reader(reader, dir.file("empty").c_str()), FileKind::regular);
   EXPECT_EQ(buffered_text(reader, 1), "");
   EXPECT_TRUE(close_text_reader(reader));
 }
@@ -209,7 +211,7 @@ TEST(FindLinePiece, TakesAnotherPrefixMidway) {
   TempDir dir;
   write_file(dir.file("t"), "fr1\r\nab1\r\nfr2\r\nab2\r\nfr3\r\n");
   TextReader reader;
-  ASSERT_TRUE(open_text_reader(reader, dir.file("t").c_str()));
+  ASSERT_EQ(open_text_reader(reader, dir.file("t").c_str()), FileKind::regular);
   EXPECT_EQ(find_line_piece(reader, 8, "fr"), "fr1\n");
   EXPECT_EQ(find_line_piece(reader, 8, "ab"), "ab1\n");
   EXPECT_EQ(find_line_piece(reader, 8, "fr"), "fr2\n");

@@ -15,6 +15,7 @@ TEST(Utf8, TellsUtf8FromOtherBytes) {
       {"ruby\0"sv, true},
       {"é", true},                 // C3 A9
       {"ソ", true},                // E3 82 BD
+      {"ก", true},                 // E0 B8 81: E0 leads a three-byte character
       {"\xF0\x9D\x92\x9C", true},  // U+1D49C, four bytes
       {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF, the last
       {"\xE9t\xE9", false},        // Latin-1
@@ -37,7 +38,7 @@ TEST(Utf8, CharactersAreWholeInUtf8AndBytesOtherwise) {
     std::string_view text;
     std::size_t at, size;
   } cases[] = {
-      {"aé", 0, 1}, {"aé", 1, 2}, {"ソ", 0, 3}, {"\xF0\x9D\x92\x9C", 0, 4},
+      {"aé", 0, 1}, {"aé", 1, 2}, {"ソ", 0, 3}, {"ก", 0, 3}, {"\xF0\x9D\x92\x9C", 0, 4},
       {"\xE9t\xE9", 0, 1},  // Latin-1: bytes
       {"é\xFF", 0, 1},      // not UTF-8 as a whole: bytes
   };

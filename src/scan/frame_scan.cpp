@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/host.h"
 #include "common/messages.h"
 #include "common/parse_int16.h"
 
@@ -15,21 +16,43 @@ constexpr std::string_view FRAME_KEYWORD = "frame";
 constexpr std::int16_t NO_LOWEST_FRAME = 32767;
 constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 
+[[noreturn]] void fail_on_device(const char* path) {
+  explain_failure("name another animation with -a (one that does not exist will do when -s and -e "
+                  "give the frames)");
+  fail_with_message("\nUnable to read animation file '%s' (a device)\n", path);
+}
+
+/// Ends the run with `message`, for a frame the animation did not give, and says why it
+/// gave none, when it knows.
+[[noreturn]] void fail_for_missing_frame(const char* message, const char* path, const FoundFrames& found) {
+  if (found.error != 0)
+    explain_failure("%s: %s; name the animation with -a, or give the frames with -s and -e", path,
+                    system_error_text(found.error));
+  else if (!found.lowest && !found.highest)
+    explain_failure("%s has no line that begins with \"frame\"; give the frames with -s and -e", path);
+  fail_with_message("%s", message);
+}
+
 }  // namespace
 
 FoundFrames scan_animation(const char* path) {
+  if (file_kind(path) == FileKind::device) fail_on_device(path);  // not even opened: AUX would wait
   TextReader animation;
-  if (!open_text_reader(animation, path)) return {};
-  const FoundFrames found = read_frame_numbers(animation);
-  close_text_reader(animation);  // a read error ends the file like its end
+  const FileKind kind = open_text_reader(animation, path);
+  if (kind == FileKind::missing) return {std::nullopt, std::nullopt, text_error(animation)};
+  if (kind == FileKind::device) fail_on_device(path);  // named something else a moment ago
+  FoundFrames found = read_frame_numbers(animation);
+  close_text_reader(animation);
+  found.error = text_error(animation);
   return found;
 }
 
 void complete_frame_range(RunSettings& settings, const FoundFrames& found) {
   if (settings.start_frame < 0 && found.lowest) settings.start_frame = *found.lowest;
   if (settings.end_frame < 0 && found.highest) settings.end_frame = *found.highest;
-  if (settings.start_frame < 0) fail_with_message("\nNo start frame specified\n");
-  if (settings.end_frame < 0) fail_with_message("\nNo end frame specified\n");
+  if (settings.start_frame < 0)
+    fail_for_missing_frame("\nNo start frame specified\n", settings.animation_path, found);
+  if (settings.end_frame < 0) fail_for_missing_frame("\nNo end frame specified\n", settings.animation_path, found);
 
   print_message("Generating frames %d through %d", settings.start_frame, settings.end_frame);
   if (settings.frame_step > 1) print_message(" (every %d frames)", settings.frame_step);

@@ -17,14 +17,18 @@
 struct FoundFrames {
   std::optional<std::int16_t> lowest;
   std::optional<std::int16_t> highest;
+  int error = 0;  // the host's code for why the file could not be opened or read to its end
 };
 
 /// Reads the animation file at `path` to its end, whatever the command line gave. A file
-/// that cannot be opened has no frames, which is not an error by itself.
+/// that cannot be opened has no frames, which is not an error by itself, and a read error
+/// ends it as its end does. Ends the process when it is a device, which may never end
+/// (/dev/zero) or never answer (a serial port, a console); a pipe is read to its end.
 FoundFrames scan_animation(const char* path);
 
 /// Gives a start_frame or end_frame of `settings` that was not given (negative) the lowest
-/// or highest frame found. Ends the process when either is still missing; otherwise prints
+/// or highest frame found. Ends the process when either is still missing, saying why the
+/// animation gave none when it could not be read or has no frame lines; otherwise prints
 /// the range (and a step above 1), then ends the process when its first frame comes after
 /// its last.
 void complete_frame_range(RunSettings& settings, const FoundFrames& found);

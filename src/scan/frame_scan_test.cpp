@@ -56,7 +56,7 @@ constexpr std::optional<std::int16_t> NONE = std::nullopt;
 /// The pieces of lines that the scan reads from `path`.
 std::vector<std::string> read_lines(const std::string& path) {
   TextReader reader;
-  EXPECT_TRUE(open_text_reader(reader, path.c_str()));
+  EXPECT_EQ(open_text_reader(reader, path.c_str()), FileKind::regular);
   std::vector<std::string> lines;
   for (std::string_view line; !(line = find_line_piece(reader, LINE_PIECE_LIMIT, "")).empty();)
     lines.emplace_back(line);
