@@ -79,7 +79,7 @@ void read_option(const char* arg, RunSettings& settings) {
     default: {
       // The letter as typed: a whole character, or the NUL after a lone '-' or '/'.
       const std::size_t letter = option.size() > 1 ? text_character_size(option, 1) : 1;
-      explain_failure("kelvor with no arguments prints its usage; the manual: %s", manual_location());
+      explain_failure("without arguments kelvor prints its usage; for the manual, see %s", manual_location());
       fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1), arg + 2);
     }
   }

@@ -274,7 +274,7 @@ void abandon_output_file(OutputFile& output) {
   SetLastError(error);
 }
 
-const char* manual_location() { return "README.txt, beside kelvor.exe"; }
+const char* manual_location() { return "README.txt beside kelvor.exe"; }
 
 void write_standard_stream(std::FILE* stream, const char* text, std::size_t size) {
   static wchar_t wide[WIDE_TEXT_SIZE];
