@@ -119,18 +119,12 @@ FileKind file_kind(const char* path) {
 }
 
 std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
-  // Opened without waiting, to see what it is: a pipe would wait here for a writer, and a
-  // serial port for its line.
-  int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A pipe is read from its first writer on, so it is waited for; anything else is opened
+  // without waiting, to see what it is: a serial port would wait here for its line.
+  const bool wait = accept == Accept::any_file && file_kind(path) == FileKind::pipe;
+  const int descriptor = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
   kind = descriptor >= 0 ? kind_of(descriptor) : FileKind::missing;
   if (descriptor < 0) return nullptr;
-  if (kind == FileKind::pipe && accept == Accept::any_file) {
-    // Read from its first writer on: opened again, waiting for one.
-    close(descriptor);
-    descriptor = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    kind = descriptor >= 0 ? kind_of(descriptor) : FileKind::missing;
-    if (descriptor < 0) return nullptr;
-  }
   if (accept == Accept::regular_file && kind != FileKind::regular) return close_keeping_error(descriptor);
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = fdopen(descriptor, "rb");
