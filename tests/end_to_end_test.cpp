@@ -29,6 +29,14 @@ const std::string USAGE =
     "         -pnnn        - Render every nnn'th frane\n"
     "\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n";
 
+/// The cause given for an invalid option: where the usage and the manual are.
+#ifdef _WIN32
+const std::string SEE_THE_USAGE =
+    "kelvor: without arguments kelvor prints its usage; for the manual, see README.txt beside kelvor.exe\n";
+#else
+const std::string SEE_THE_USAGE = "kelvor: without arguments kelvor prints its usage; for the manual, see man kelvor\n";
+#endif
+
 /// The message for a file name too long, naming it.
 std::string too_long(const std::string& name) {
   return "\nFile name too long (at most 79 characters): '" + name + "'\n";
@@ -50,12 +58,19 @@ const std::string RUBY_VUE = [] {
 TEST(EndToEnd, CommandLine) {
   const Case cases[] = {
       {"no arguments", {}, {}, 1, USAGE, {}},
-      {"unknown option", {}, {"ruby", "-x5"}, 1, "\nInvalid option -x\n", {}},
+      {"unknown option", {}, {"ruby", "-x5"}, 1, "\nInvalid option -x\n", {}, {}, SEE_THE_USAGE},
+      {"asking for help", {}, {"--help"}, 1, "\nInvalid option --\n", {}, {}, SEE_THE_USAGE},
+      {"asking for help the DOS way", {}, {"/?"}, 1, "\nInvalid option -?\n", {}, {}, SEE_THE_USAGE},
       {"unknown option as typed", {}, {"ruby", "-X5"}, 1, "\nInvalid option -X\n", {}},
       {"lone dash", {}, {"ruby", "-"}, 1, "\nInvalid option -\0\n"s, {}},
       {"lone slash", {}, {"/"}, 1, "\nInvalid option -\0\n"s, {}},
       {"no look past an unknown option", {}, {"-q", "a", "b"}, 1, "\nInvalid option -q\n", {}},
-      {"two file names", {}, {"ruby", "opal"}, 1, "\nToo many file names specified.\n", {}},
+      {"two file names", {}, {"ruby", "opal"}, 1, "\nToo many file names specified.\n", {}, {}, ""},
+      {"a value apart from its letter", {}, {"ruby", "-s", "5"}, 1, "\nToo many file names specified.\n", {}, {},
+       "kelvor: a value follows its letter without a space: -s5, not -s 5\n"},
+      {"the last such value is named", {}, {"/A", "ruby.vue", "-e", "9", "ruby"}, 1,
+       "\nToo many file names specified.\n", {}, {},
+       "kelvor: a value follows its letter without a space: -e9, not -e 9\n"},
       {"no file name", {}, {"-s0", "-e3"}, 1, "\nNo file name specified\n", {}},
       {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
       {"a folder without a name", {}, {"ab/"}, 1, "\nNo file name specified\n", {{"ab/.bat", ABSENT}}},
@@ -158,11 +173,21 @@ TEST(EndToEnd, FrameRange) {
        "Generating frames 0 through 10 (every 4 frames)\nOutput to: ruby.bat\n",
        {{"ruby.bat", "00,\r\n04,\r\n08,\r\n"}}},
       {"no frame lines", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
-       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}},
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n"},
       {"no end frame", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby", "-s0"}, 1,
-       "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}},
+       "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n"},
+      {"negative frames only: the lines are there", {{"ruby.vue", "frame -3\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {}, ""},
+#ifndef _WIN32
       {"no animation, no range", {{"ruby.tpl", "#"}}, {"ruby", "-e5"}, 1,
-       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}},
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.vue: No such file or directory; name the animation with -a, or give the frames with -s and -e\n"},
+      {"a mistyped animation", {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}}, {"ruby", "-aruby.veu", "-s0"}, 1,
+       "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.veu: No such file or directory; name the animation with -a, or give the frames with -s and -e\n"},
+#endif
       {"numbers wrap at 16 bits", {{"ruby.tpl", "#,"}}, {"ruby", "-s65537", "-e65538"}, 0,
        "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1,\r\n2,\r\n"}}},
       {"last frames before 32768", {{"ruby.tpl", "#\n"}}, {"ruby", "-s32765", "-e32767", "-p2"}, 0,
@@ -280,6 +305,10 @@ TEST(EndToEnd, WholeCharactersOfUtf8Names) {
       {"and a four-byte one", {{"a\xf0\x9d\x92\x9c.vue", vue}, {"a\xf0\x9d\x92\x9c.tpl", "$#"}},
        {"a\xf0\x9d\x92\x9c", "-e10"}, 0, "Generating frames 7 through 10\nOutput to: a\xf0\x9d\x92\x9c.bat\n",
        {{"a\xf0\x9d\x92\x9c.bat", "a\xf0\x9d\x92\x9c" "07\r\na\xf0\x9d\x92\x9c" "08\r\na\xf0\x9d\x92\x9c" "09\r\na\xf0\x9d\x92\x9c" "10\r\n"}}},
+      {"whatever its folder's name is", {{"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.tpl", "$#\n"}},
+       {"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "-s0", "-e100", "-p100"}, 0,
+       "Generating frames 0 through 100 (every 100 frames)\nOutput to: d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.bat\n",
+       {{"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.bat", "d\xff/\xc3\xa9\xc3\xa9" "000\r\nd\xff/\xc3\xa9\xc3\xa9" "100\r\n"}}},
       {"a name that is not UTF-8 is cut between bytes", {{"\xe9\xe9\xe9\xe9\xe9\xe9.tpl", "$#"}},
        {"\xe9\xe9\xe9\xe9\xe9\xe9", "-s7", "-e100", "-p100"}, 0,
        "Generating frames 7 through 100 (every 100 frames)\nOutput to: \xe9\xe9\xe9\xe9\xe9\xe9.bat\n",

@@ -8,17 +8,27 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 
+#include "batch/batch_writer.h"
 #include "run_program.h"
 #include "run_table.h"
 #include "test_files.h"
@@ -31,6 +41,15 @@ const std::string VUE = "frame 0\r\nframe 2\r\n";
 const std::string TPL = "$ #\r\n";
 const Files SCENE = {{"ruby.vue", VUE}, {"ruby.tpl", TPL}};
 const std::string RANGE = "Generating frames 0 through 2\n";
+
+// The system's reasons, as standard error gives them.
+#ifdef _WIN32
+const std::string NO_SUCH_FILE = "File not found.";
+const std::optional<std::string> IS_A_FOLDER = std::nullopt;  // the reason Windows gives varies
+#else
+const std::string NO_SUCH_FILE = "No such file or directory";
+const std::optional<std::string> IS_A_FOLDER = "\nkelvor: ruby.bat: Is a directory\n";
+#endif
 
 #ifndef _WIN32
 /// Files this process and its children write are cut at `bytes` while it lives.
@@ -92,13 +111,14 @@ TEST(Faults, MissingFilesAndFoldersInTheWay) {
   const std::string vue = "frame 1\nframe 2\n";
   const Case cases[] = {
       {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}},
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.tpl: " + NO_SUCH_FILE + "\n"},
       {"a typo in the template's name leaves a good batch file as it was",
        {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"}, 1,
        "Generating frames 1 through 2\nUnable to open template file 'nosuch.tpl'\n",
        {{"ruby.bat", "1\r\n2\r\n"}}},
       {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nUnable to open output file 'ruby.bat'", {}},
+       "Generating frames 1 through 2\nUnable to open output file 'ruby.bat'", {}, {}, IS_A_FOLDER},
       {"animation is a folder", {{"ruby.vue/", ""}, {"ruby.tpl", "#"}}, {"ruby", "-s1", "-e2"}, 0,
        "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1\r\n2\r\n"}}},
   };
@@ -119,6 +139,7 @@ TEST(Faults, AFullDiskIsAFailure) {
     EXPECT_EQ(run.output, std::string(BANNER) +
                               "Generating frames 0 through 3\nOutput to: full.bat\n"
                               "\nUnable to write output file 'full.bat'\n");
+    EXPECT_EQ(run.errors, "kelvor: full.bat: No space left on device\n");
   }
 #endif
 }
@@ -178,11 +199,13 @@ TEST(Faults, TemplateThatIsNotAFile) {
 TEST(Faults, UnwritableAndUnreadable) {
   std::vector<Case> faults = {
       {"the output folder is missing", SCENE, {"ruby", "-onone/ruby"}, 1,
-       RANGE + "Unable to open output file 'none/ruby.bat'", {}},
+       RANGE + "Unable to open output file 'none/ruby.bat'", {}, {},
+       "\nkelvor: none/ruby.bat: No such file or directory\n"},
 #ifdef __linux__
       // No one, root included, may create a file in /proc.
       {"a folder no one may write in", SCENE, {"ruby", "-o/proc/kelvor"}, 1,
-       RANGE + "Unable to open output file '/proc/kelvor.bat'", {}},
+       RANGE + "Unable to open output file '/proc/kelvor.bat'", {}, {},
+       "\nkelvor: /proc/kelvor.bat: No such file or directory\n"},
 #endif
 
   };
@@ -190,12 +213,24 @@ TEST(Faults, UnwritableAndUnreadable) {
   if (geteuid() != 0) {
     faults.push_back({"a folder without write permission", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/", ""}},
                       {"ruby", "-oro/ruby"}, 1, RANGE + "Unable to open output file 'ro/ruby.bat'", {},
-                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); }});
+                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); },
+                      "\nkelvor: ro/ruby.bat: Permission denied\n"});
+    faults.push_back({"a read-only batch file stays as it was", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "mine\r\n"}},
+                      {"ruby"}, 1, RANGE + "Unable to open output file 'ruby.bat'", {},
+                      [](const TempDir& dir) { chmod(dir.file("ruby.bat").c_str(), 0444); },
+                      "\nkelvor: ruby.bat: Permission denied\n"});
+    // No new file can be made beside it: it is written in place, as it may be.
+    faults.push_back({"a batch file in a folder without write permission", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/ruby.bat", "mine\r\n"}},
+                      {"ruby", "-oro/ruby"}, 0, RANGE + "Output to: ro/ruby.bat\n", {{"ro/ruby.bat", "ruby 0\r\nruby 1\r\nruby 2\r\n"}},
+                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); }, ""});
     faults.push_back({"an unreadable template", SCENE, {"ruby"}, 1,
                       RANGE + "Unable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}},
-                      [](const TempDir& dir) { chmod(dir.file("ruby.tpl").c_str(), 0); }});
+                      [](const TempDir& dir) { chmod(dir.file("ruby.tpl").c_str(), 0); },
+                      "kelvor: ruby.tpl: Permission denied\n"});
     faults.push_back({"an unreadable animation", SCENE, {"ruby"}, 1, "\nNo start frame specified\n", {},
-                      [](const TempDir& dir) { chmod(dir.file("ruby.vue").c_str(), 0); }});
+                      [](const TempDir& dir) { chmod(dir.file("ruby.vue").c_str(), 0); },
+                      "kelvor: ruby.vue: Permission denied; name the animation with -a, or give the frames with -s "
+                      "and -e\n"});
   }
   for (const auto& f : faults) check_case(f);
 }
@@ -272,5 +307,255 @@ TEST(Faults, LargeFilesInConstantMemory) {
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
   const long peak_kilobytes = children.ru_maxrss;  // the largest of all runs of this process
   EXPECT_LT(peak_kilobytes, 32 * 1024) << "the program's memory grew with its files";
+}
+#endif
+
+#ifndef _WIN32
+namespace {
+
+/// The permission bits of `path`, or of the link itself with `link`.
+mode_t mode_of(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+bool is_link(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+/// A tmpfs of `kilobytes` mounted on `folder` while it lives, when this process may mount.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& folder, int kilobytes) : folder_(folder) {
+    std::filesystem::create_directory(folder);
+    const std::string size = "size=" + std::to_string(kilobytes) + "k";
+    mounted_ = mount("kelvor-test", folder.c_str(), "tmpfs", 0, size.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount(folder_.c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+/// Sets the umask while it lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(umask(mask)) {}
+  ~Umask() { umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+const std::string FRAME_WORK = "render $.vue # $#.tga\n";
+
+/// The run of 3001 frames that fills a disk, in `dir`, with the batch file `old`, if any,
+/// there before: the run fails with the system's `reason`, and the folder holds what it held.
+void expect_failed_write_keeps_the_batch_file(const std::string& dir, const std::optional<std::string>& old,
+                                              const std::string& reason) {
+  SCOPED_TRACE(old ? "over an old batch file" : "no batch file before");
+  std::filesystem::remove(dir + "/ruby.bat");
+  write_file(dir + "/ruby.tpl", FRAME_WORK);
+  if (old) write_file(dir + "/ruby.bat", *old);
+  const Outcome run = run_kelvor(dir, {"ruby", "-s0", "-e3000"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, std::string(BANNER) +
+                            "Generating frames 0 through 3000\nOutput to: ruby.bat\n"
+                            "\nUnable to write output file 'ruby.bat'\n");
+  EXPECT_EQ(run.errors, "kelvor: ruby.bat: " + reason + "\n");
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+  const std::set<std::string> left =
+      old ? std::set<std::string>{"ruby.bat", "ruby.tpl"} : std::set<std::string>{"ruby.tpl"};
+  EXPECT_EQ(names, left);
+  if (old) {
+    EXPECT_EQ(read_file(dir + "/ruby.bat"), *old);
+  }
+}
+
+}  // namespace
+
+// The batch file is written beside its name and takes its place only when whole: a run
+// that fails leaves the batch file that was there, or none.
+TEST(Faults, AFailedWriteKeepsTheBatchFile) {
+  const std::string old = "rem my own batch file\r\n";
+  {
+    const TempDir dir;
+    const FileSizeLimit limit(64 * 1024);  // the write fails (EFBIG) rather than ending the run
+    for (const auto& before : {std::optional<std::string>(old), std::optional<std::string>()})
+      expect_failed_write_keeps_the_batch_file(dir.path(), before, "File too large");
+  }
+  const TempDir dir;
+  const SmallDisk disk(dir.file("disk"), 64);
+  if (!disk.mounted()) GTEST_SKIP() << "a full disk needs a small tmpfs, which only root may mount";
+  for (const auto& before : {std::optional<std::string>(old), std::optional<std::string>()})
+    expect_failed_write_keeps_the_batch_file(dir.file("disk"), before, "No space left on device");
+}
+
+TEST(Faults, TheBatchFileKeepsItsModeAndLinks) {
+  const Umask mask(027);
+  const std::string batch = "ruby 0\r\nruby 1\r\nruby 2\r\n";
+  const auto expect_mode = [](const char* name, mode_t mode) {
+    return [=](const TempDir& dir) { EXPECT_EQ(mode_of(dir.file(name)), mode) << name; };
+  };
+  const std::vector<Case> cases = {
+      {"a new batch file gets the mode of any new file", SCENE, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n",
+       {{"ruby.bat", batch}}, {}, "", expect_mode("ruby.bat", 0640)},
+      {"an existing one keeps its own", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "old\r\n"}}, {"ruby"}, 0,
+       RANGE + "Output to: ruby.bat\n", {{"ruby.bat", batch}},
+       [](const TempDir& dir) { chmod(dir.file("ruby.bat").c_str(), 0751); }, "", expect_mode("ruby.bat", 0751)},
+      {"a link stays a link, and the file it names gets the bytes",
+       {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"keep/real.bat", "old\r\n"}, {"out/", ""}}, {"ruby", "-oout/ruby"}, 0,
+       RANGE + "Output to: out/ruby.bat\n", {{"keep/real.bat", batch}, {"out/ruby.bat", batch}},
+       [](const TempDir& dir) {
+         ASSERT_EQ(symlink("../keep/link.bat", dir.file("out/ruby.bat").c_str()), 0);
+         ASSERT_EQ(symlink("real.bat", dir.file("keep/link.bat").c_str()), 0);
+       },
+       "",
+       [](const TempDir& dir) {
+         EXPECT_TRUE(is_link(dir.file("out/ruby.bat")));
+         EXPECT_TRUE(is_link(dir.file("keep/link.bat")));
+       }},
+  };
+  for (const auto& c : cases) check_case(c);
+}
+
+// A device never lets the run end (/dev/zero) or is not where a batch file belongs; a pipe
+// is read to its end.
+TEST(Faults, DevicesAndPipesAsAnimationOrBatchFile) {
+  const std::string animation_device =
+      "\nUnable to read animation file 'ruby.vue' (a device)\n";
+  const std::string other_animation =
+      "kelvor: name another animation with -a (one that does not exist will do when -s and -e give the "
+      "frames)\n";
+  const std::vector<Case> cases = {
+      {"an animation that never ends", {{"ruby.tpl", TPL}}, {"ruby", "-s0", "-e2"}, 1, animation_device,
+       {{"ruby.bat", ABSENT}}, link_to("/dev/zero", "ruby.vue"), other_animation},
+      {"the null device as animation", {{"ruby.tpl", TPL}}, {"ruby"}, 1, animation_device, {{"ruby.bat", ABSENT}},
+       link_to("/dev/null", "ruby.vue"), other_animation},
+      {"a batch file named after the scene that is a device", SCENE, {"ruby"}, 1,
+       RANGE + "\nOutput file 'ruby.bat' is a device\n", {}, link_to("/dev/null", "ruby.bat"),
+       "kelvor: the batch file's name comes from the scene name; to write to a device, name it with -o\n"},
+      {"a device named with -o is written to", SCENE, {"ruby", "-oruby.bat"}, 0, RANGE + "Output to: ruby.bat\n",
+       {}, link_to("/dev/null", "ruby.bat"), "", [](const TempDir& dir) { EXPECT_TRUE(is_link(dir.file("ruby.bat"))); }},
+  };
+  for (const auto& c : cases) check_case(c);
+
+  // A pipe as animation: the run waits for its writer and reads it to its end.
+  const TempDir dir;
+  write_file(dir.file("ruby.tpl"), "#\n");
+  ASSERT_EQ(mkfifo(dir.file("ruby.vue").c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream(dir.file("ruby.vue"), std::ios::binary) << "frame 3\r\nframe 5\r\n";
+  });
+  const Outcome run = run_kelvor(dir.path(), {"ruby"});
+  std::ifstream release;  // a writer still waiting for a reader, had the run not opened the pipe
+  if (run.status != 0) release.open(dir.file("ruby.vue"));
+  writer.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, std::string(BANNER) + "Generating frames 3 through 5\nOutput to: ruby.bat\n");
+  EXPECT_EQ(read_file(dir.file("ruby.bat")), "3\r\n4\r\n5\r\n");
+}
+
+// A template of more than 4 MiB is read again for every frame. What happens to it after
+// the first frame is done in step with the run: the batch file is a pipe read here, so
+// the program cannot get more than its buffers ahead of what was read.
+TEST(Faults, TemplateChangedOnALaterFrame) {
+  const std::string filler(TEMPLATE_COPY_SIZE + 1, 'x');
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> change;
+    std::string output;  // after the banner and the range
+    std::string errors;
+  } cases[] = {
+      {"removed", [](const TempDir& dir) { std::filesystem::remove(dir.file("ruby.tpl")); },
+       "Unable to open template file 'ruby.tpl'\n", "kelvor: ruby.tpl: No such file or directory\n"},
+      {"replaced by a link to a device that never ends",
+       [](const TempDir& dir) {
+         std::filesystem::remove(dir.file("ruby.tpl"));
+         ASSERT_EQ(symlink("/dev/zero", dir.file("ruby.tpl").c_str()), 0);
+       },
+       "\nUnable to read template file 'ruby.tpl' (a device)\n", ""},
+      {"replaced by a pipe, which would wait for a writer",
+       [](const TempDir& dir) {
+         std::filesystem::remove(dir.file("ruby.tpl"));
+         ASSERT_EQ(mkfifo(dir.file("ruby.tpl").c_str(), 0600), 0);
+       },
+       "\nUnable to read template file 'ruby.tpl' (a pipe)\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    write_file(dir.file("ruby.tpl"), filler + "#\n");
+    ASSERT_EQ(mkfifo(dir.file("out.bat").c_str(), 0600), 0);
+    Outcome run{};
+    std::thread runner([&] { run = run_kelvor(dir.path(), {"ruby", "-s1", "-e3", "-oout"}); });
+
+    // Read the batch file as it comes; change the template once a megabyte of the first
+    // copy has come, and read on to the end.
+    const int batch = open(dir.file("out.bat").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(batch, 0);
+    std::string received;
+    bool changed = false;
+    for (pollfd ready{batch, POLLIN, 0}; poll(&ready, 1, 30'000) > 0;) {
+      char block[65536];
+      const ssize_t size = read(batch, block, sizeof block);
+      if (size > 0) received.append(block, static_cast<std::size_t>(size));
+      if (size == 0 && (ready.revents & POLLHUP)) break;  // the program closed it
+      if (!changed && received.size() >= 1024 * 1024) {
+        c.change(dir);
+        changed = true;
+      }
+    }
+    close(batch);
+    runner.join();
+    EXPECT_TRUE(changed) << "the first copy did not come";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string(BANNER) + "Generating frames 1 through 3\nOutput to: out.bat\n" + c.output);
+    EXPECT_EQ(run.errors, c.errors);
+    const std::string first_copy = filler + "1\r\n";
+    EXPECT_LE(received.size(), first_copy.size());
+    EXPECT_TRUE(first_copy.starts_with(received)) << "more than the first copy came";
+  }
+}
+#endif
+
+#ifdef __linux__
+// After a write fails, the rest of the run would be lost too: a template read for every
+// frame is not read again. Each open of the template is counted as it happens.
+TEST(Faults, StopsAtTheFirstFailedWrite) {
+  const TempDir dir;
+  write_file(dir.file("ruby.tpl"), std::string(TEMPLATE_COPY_SIZE + 1, 'x') + "#\n");
+  ASSERT_EQ(symlink("/dev/full", dir.file("full.bat").c_str()), 0);
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  // Opens and closes alternate, so that no two events in a row are alike and merged.
+  ASSERT_GE(inotify_add_watch(watch, dir.file("ruby.tpl").c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+
+  const Outcome run = run_kelvor(dir.path(), {"ruby", "-s0", "-e999", "-ofull"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, std::string(BANNER) + "Generating frames 0 through 999\nOutput to: full.bat\n"
+                                              "\nUnable to write output file 'full.bat'\n");
+  int opens = 0;
+  alignas(inotify_event) char events[64 * 1024];
+  for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;)
+    for (const char* at = events; at < events + size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      opens += (event->mask & IN_OPEN) != 0;
+      at += sizeof(inotify_event) + event->len;
+    }
+  close(watch);
+  EXPECT_LE(opens, 2) << "the template was read again after a write failed (checked, then frame 0)";
+  EXPECT_GE(opens, 1);
 }
 #endif

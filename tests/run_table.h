@@ -20,9 +20,9 @@ struct Case {
   // not listed here must keep its bytes, and no other file may appear.
   ExpectedFiles expected;
   std::function<void(const TempDir&)> prepare = {};  // links, pipes: what files cannot say
-  // Standard error, with LF line ends, when the case is about a warning: the text, or
-  // nothing; not looked at when not given.
+  // Standard error, with LF line ends: the text, or nothing; not looked at when not given.
   std::optional<std::string> errors = std::nullopt;
+  std::function<void(const TempDir&)> inspect = {};  // after the run: links, modes
 };
 
 /// Runs `c` in a fresh folder and checks, as test expectations, all that it says.

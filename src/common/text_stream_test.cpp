@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "test_files.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -310,4 +317,37 @@ TEST(TextWriter, ReportsAFailedWrite) {
 
   TempDir dir;
   EXPECT_FALSE(open_text_writer(writer, dir.file("no/such/folder.bat").c_str()));
+}
+
+TEST(TextWriter, WritesBesideTheFileAndReplacesItOnlyWhenWhole) {
+  TempDir dir;
+  const std::string path = dir.file("t.bat");
+  write_file(path, "old\r\n");
+#ifdef _WIN32
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const long process = getpid();
+#endif
+  // Another run's file of the name this one would take first is left alone.
+  const std::string taken = path + ".kelvor-" + std::to_string(process) + "-1.tmp";
+  write_file(taken, "another run's\r\n");
+
+  TextWriter writer;
+  ASSERT_TRUE(open_text_writer(writer, path.c_str()));
+  write_as_is(writer, "new\r\n");
+  abandon_text_writer(writer);
+  EXPECT_EQ(read_file(path), "old\r\n");
+
+  ASSERT_TRUE(open_text_writer(writer, path.c_str()));
+  write_as_is(writer, std::string(TEXT_BUFFER_SIZE + 1, 'n'));
+  EXPECT_EQ(read_file(path), "old\r\n") << "replaced before it was whole";
+  ASSERT_TRUE(close_text_writer(writer));
+  EXPECT_EQ(read_file(path), std::string(TEXT_BUFFER_SIZE + 1, 'n'));
+
+  EXPECT_EQ(read_file(taken), "another run's\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"t.bat", "t.bat.kelvor-" + std::to_string(process) + "-1.tmp"}));
 }
