@@ -36,14 +36,14 @@ constexpr std::size_t SHOWN_NAME_LIMIT = 100;
     std::size_t cut = 0;  // the bytes of the whole characters that fit SHOWN_NAME_LIMIT
     for (std::size_t shown = 0; cut < name.size();) {
       const std::size_t size = utf8 ? utf8_character_size(name[cut]) : 1;
-      shown += count_name_characters(name.substr(cut, size));
+      shown += count_name_characters({name.data() + cut, size});
       if (shown > SHOWN_NAME_LIMIT) break;
       cut += size;
     }
-    fail_with_message("\nFile name too long (at most 79 characters): '%.*s...'\n",
+    fail_with_message("\nFile name too long (at most %d characters): '%.*s...'\n", static_cast<int>(NAME_LIMIT),
                       static_cast<int>(cut), name.data());
   }
-  fail_with_message("\nFile name too long (at most 79 characters): '%.*s%s%s'\n",
+  fail_with_message("\nFile name too long (at most %d characters): '%.*s%s%s'\n", static_cast<int>(NAME_LIMIT),
                     static_cast<int>(name.size()), name.data(), *extension != '\0' ? "." : "", extension);
 }
 

@@ -16,23 +16,29 @@ constexpr auto is_marker = [](char c) { return c == '$' || c == '#'; };
 /// A part of the template text, and the byte that follows it.
 struct TemplatePart {
   std::string_view text;
-  int after;
+  TemplateByte after;
 };
 
 /// The template text buffered, all but its last byte, which is given as the byte after the
 /// part so that a '$' at the end of the part sees what follows it. At the end of the text
-/// the last byte comes alone, followed by EOF. Empty at the end of the text.
+/// the last byte comes alone, followed by none. Empty at the end of the text.
 TemplatePart next_part(TextReader& template_text) {
   const std::string_view text = buffered_text(template_text, 2);
-  if (text.size() < 2) return {text, EOF};
-  return {{text.data(), text.size() - 1}, static_cast<unsigned char>(text.back())};
+  if (text.size() < 2) return {text, std::nullopt};
+  return {{text.data(), text.size() - 1}, text.back()};
 }
 
-/// The end of a copy whose text ends with `last_byte` (EOF: no text at all): a template
+/// The text that replaces `marker` when `next` follows it.
+std::string_view marker_text(char marker, TemplateByte next, const MarkerTexts& texts) {
+  if (marker == '#') return texts.frame;
+  return next == '#' ? texts.fitted_name : texts.name;  // "$#": the name fitted to a DOS name
+}
+
+/// The end of a copy whose text ends with `last_byte` (none: no text at all): a template
 /// without a final line feed still gives copies that each end a line, so that no command
 /// or label runs into the next copy's first line.
-std::string_view copy_end(int last_byte) {
-  return last_byte == EOF || last_byte == '\n' ? std::string_view() : std::string_view("\r\n");
+std::string_view copy_end(TemplateByte last_byte) {
+  return !last_byte || *last_byte == '\n' ? std::string_view() : std::string_view("\r\n");
 }
 
 /// Ends the run for a template that cannot be opened as a regular file, for the reason
@@ -115,7 +121,7 @@ void write_batch_file(const RunSettings& settings) {
   }
 }
 
-Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
+Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts& texts,
                    std::span<char> room, FramePlaces* frames) {
   Copied done;
   while (done.read < text.size()) {
@@ -127,12 +133,13 @@ Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
     if (marker == rest.size() || !is_marker(rest[marker])) break;  // the text or the room is out
 
     const bool frame = rest[marker] == '#';
-    const int next = marker + 1 < rest.size() ? static_cast<unsigned char>(rest[marker + 1]) : after;
-    const std::string_view marker_text = frame ? texts.frame : next == '#' ? texts.fitted_name : texts.name;
+    const TemplateByte next = marker + 1 < rest.size() ? TemplateByte(rest[marker + 1]) : after;
+    const std::string_view replacement = marker_text(rest[marker], next, texts);
     if (frame && frames != nullptr && frames->count == std::size(frames->at)) break;
-    const Copied copied = copy_dos_text(marker_text, room.subspan(done.written));
-    if (copied.read < marker_text.size()) break;  // a marker's text goes in whole or not at all
-    if (frame && frames != nullptr) frames->at[frames->count++] = room.data() + done.written;
+    const Copied copied = copy_dos_text(replacement, room.subspan(done.written));
+    if (copied.read < replacement.size()) break;  // a marker's text goes in whole or not at all
+    if (frame && frames != nullptr)
+      frames->at[frames->count++] = static_cast<std::uint32_t>(room.data() + done.written - frames->origin);
     done.written += copied.written;
     ++done.read;
   }
@@ -140,12 +147,12 @@ Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
 }
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
-  int last_byte = EOF;
+  TemplateByte last_byte;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
     // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
     const Copied done =
         expand_text(part.text, part.after, texts, text_room(batch, LONGEST_MARKER_TEXT), nullptr);
-    if (done.read > 0) last_byte = static_cast<unsigned char>(part.text[done.read - 1]);
+    if (done.read > 0) last_byte = part.text[done.read - 1];
     use_text(template_text, done.read);
     commit_text(batch, done.written);
   }
@@ -154,15 +161,16 @@ void expand_template(TextReader& template_text, TextWriter& batch, const MarkerT
 
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
   copy.size = 0;
+  copy.frames.origin = copy.text;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
-  int last_byte = EOF;
+  TemplateByte last_byte;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
     const Copied done = expand_text(part.text, part.after, texts,
                                       std::span(copy.text).subspan(copy.size), &copy.frames);
     copy.size += done.written;
     if (done.read < part.text.size()) return false;
-    last_byte = static_cast<unsigned char>(part.text.back());
+    last_byte = part.text.back();
     use_text(template_text, done.read);
   }
   const std::string_view end = copy_end(last_byte);
@@ -174,7 +182,8 @@ bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, 
 
 void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
   const std::size_t width = std::min(frame.size(), copy.frame_width);
-  for (std::size_t i = 0; i < copy.frames.count; ++i) std::memcpy(copy.frames.at[i], frame.data(), width);
+  for (std::size_t i = 0; i < copy.frames.count; ++i)
+    std::memcpy(copy.text + copy.frames.at[i], frame.data(), width);
   write_as_is(batch, std::string_view(copy.text, copy.size));
 }
 
@@ -202,5 +211,5 @@ std::string_view fit_name(std::string_view base_name, int frame_digits) {
     if (next > room) break;
     end = next;
   }
-  return base_name.substr(0, base_name.size() - last_part.size() + end);
+  return {base_name.data(), base_name.size() - last_part.size() + end};
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,9 +50,10 @@ struct MarkerTexts {
 constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t TEMPLATE_COPY_FRAMES = std::size_t{256} * 1024;
 
-/// Where the frame numbers stand in an expansion.
+/// Where the frame numbers stand in an expansion: offsets from `origin`.
 struct FramePlaces {
-  char* at[TEMPLATE_COPY_FRAMES];
+  const char* origin;
+  std::uint32_t at[TEMPLATE_COPY_FRAMES];
   std::size_t count;
 };
 
@@ -63,14 +66,17 @@ struct TemplateCopy {
   std::size_t frame_width;  // bytes at each place
 };
 
+/// A byte of the template's text, or none: its end.
+using TemplateByte = std::optional<char>;
+
 /// Expands `text` into `room` as DOS text (every LF, of the template or of a marker's
 /// text, as CR LF): every '#' replaced by texts.frame, every '$' by texts.fitted_name when
 /// the byte after it is '#' and by texts.name otherwise. `after` is the byte that follows
-/// `text` (EOF at the end of the template). When `frames` is given, the place of each frame
-/// number is added to it. Stops early when the room, or the room in `frames`, runs out; a
-/// room of LONGEST_MARKER_TEXT bytes or more always takes something, so a caller that
-/// gives at least that much each time comes to the end of the text.
-Copied expand_text(std::string_view text, int after, const MarkerTexts& texts,
+/// `text`. When `frames` is given, the place of each frame number is added to it. Stops
+/// early when the room, or the room in `frames`, runs out; a room of LONGEST_MARKER_TEXT
+/// bytes or more always takes something, so a caller that gives at least that much each
+/// time comes to the end of the text.
+Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts& texts,
                    std::span<char> room, FramePlaces* frames);
 
 /// Copies the rest of the template into `batch`, expanded with `texts`, and ends a line
