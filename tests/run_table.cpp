@@ -61,4 +61,5 @@ void check_case(const Case& c) {
   expect_files(dir, c.expected);
   for (const auto& name : names_in(dir))
     EXPECT_TRUE(before.count(name) || listed(c.expected, name)) << "the run wrote " << name;
+  if (c.after) c.after(dir);
 }

@@ -23,6 +23,10 @@ struct Case {
   // Standard error, with LF line ends, when the case is about a warning: the text, or
   // nothing; not looked at when not given.
   std::optional<std::string> errors = std::nullopt;
+  // After the checks above, before the folder is removed: checks what files cannot say
+  // (attributes), and undoes what `prepare` did that would keep the folder from being
+  // removed (a read-only file, a file held open).
+  std::function<void(const TempDir&)> after = {};
 };
 
 /// Runs `c` in a fresh folder and checks, as test expectations, all that it says.
