@@ -1,5 +1,5 @@
 # Tests beside the unit tests: the program as installed, its manual page, its batch files
-# run in real batch interpreters, and on Windows its code pages.
+# run in real batch interpreters, a full disk, and on Windows devices and code pages.
 
 # Wine runs in a prefix of its own in the build folder (tools/wine-in-prefix). The server
 # that the first test running wine starts, with its services, is stopped after the last.
@@ -22,6 +22,24 @@ add_test(NAME install
           ${installed_files} "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
           -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 set_tests_properties(install PROPERTIES TIMEOUT 120 ${wine_fixture})
+
+# A run that fills the disk fails and leaves the batch file it was to replace as it was
+# (on a small tmpfs, which only root may mount).
+add_test(NAME full_disk
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+          -DFOLDER=${CMAKE_BINARY_DIR}/full-disk -DWINDOWS=${WIN32}
+          -P ${PROJECT_SOURCE_DIR}/cmake/full_disk_test.cmake)
+set_tests_properties(full_disk PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120 ${wine_fixture})
+
+# The Windows cases that name the serial port (AUX, COM1), with wine's COM1 on an idle
+# pseudo-terminal rather than on a port of this machine (tools/with-idle-serial-port).
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  add_test(NAME windows_devices
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/with-idle-serial-port ${KELVOR_WINE_PREFIX}
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:kelvor_tests> --gtest_filter=WindowsDevices.*)
+  set_tests_properties(windows_devices PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED wine
+                       SKIP_REGULAR_EXPRESSION "skipped: " FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endif()
 
 # The Windows code-page tests again under each OEM code page that wine takes from a locale:
 # 437, 850, 866 and 932 (double-byte), from locales built into the build folder first;

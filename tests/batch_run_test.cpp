@@ -102,6 +102,7 @@ void run_in_cmd(const Scene& scene) {
 void run_in_dosbox(const Scene& scene) {
   SCOPED_TRACE(scene.what);
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // no window and no text-mode drawing
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound server, nor the folder in /tmp it makes
   const TempDir home;  // where DOSBox writes its settings on its first start
   setenv("HOME", home.path().c_str(), 1);
   const TempDir dir;

@@ -146,7 +146,7 @@ TEST(CodePage, LimitsCountCharacters) {
     write_file(dir.file("t.tpl"), "$");
     Outcome run = run_kelvor(dir.path(), {repeat(c.text, 79), "-aa", "-tt", "-oo", "-s0", "-e0"});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(read_file(dir.file("o.bat")), repeat(c.oem, 79));
+    EXPECT_EQ(read_file(dir.file("o.bat")), repeat(c.oem, 79) + "\r\n");  // the copy ends its line
 
     run = run_kelvor(dir.path(), {repeat(c.text, 80), "-aa", "-tt", "-op", "-s0", "-e0"});
     EXPECT_EQ(run.status, 1);

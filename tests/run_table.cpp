@@ -59,7 +59,7 @@ void check_case(const Case& c) {
     EXPECT_EQ(read_file(dir.file(name)), bytes) << name << " was changed";
   }
   expect_files(dir, c.expected);
-  if (c.inspect) c.inspect(dir);
   for (const auto& name : names_in(dir))
     EXPECT_TRUE(before.count(name) || listed(c.expected, name)) << "the run wrote " << name;
+  if (c.after) c.after(dir);
 }

@@ -22,7 +22,10 @@ struct Case {
   std::function<void(const TempDir&)> prepare = {};  // links, pipes: what files cannot say
   // Standard error, with LF line ends: the text, or nothing; not looked at when not given.
   std::optional<std::string> errors = std::nullopt;
-  std::function<void(const TempDir&)> inspect = {};  // after the run: links, modes
+  // After the checks above, before the folder is removed: checks what files cannot say
+  // (links, modes, attributes), and undoes what `prepare` did that would keep the folder
+  // from being removed (a read-only file, a file held open).
+  std::function<void(const TempDir&)> after = {};
 };
 
 /// Runs `c` in a fresh folder and checks, as test expectations, all that it says.

@@ -3,21 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
 
 namespace {
 
-/// Runs parse_command_line over `args` (the program's name is added in front) and checks
-/// that it printed nothing.
-RunSettings parse(std::vector<std::string> args) {
+/// Runs parse_command_line over `args` (the program's name is added in front).
+RunSettings parse_uncaptured(std::vector<std::string> args) {
   args.insert(args.begin(), "kelvor");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  return parse_command_line(static_cast<int>(args.size()), argv.data());
+}
+
+/// Runs parse_command_line over `args` and checks that it printed nothing. (A run that ends
+/// is not captured: its process would leave the capture's file behind, in the temporary
+/// folder.)
+RunSettings parse(std::vector<std::string> args) {
   testing::internal::CaptureStdout();
-  const RunSettings settings = parse_command_line(static_cast<int>(args.size()), argv.data());
+  const RunSettings settings = parse_uncaptured(std::move(args));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   return settings;
 }
@@ -157,5 +164,6 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
       {"ruby", "-t" + std::string(5000, 't')},
   };
   for (const auto& args : cases)
-    EXPECT_EXIT(parse(args), testing::ExitedWithCode(1), "") << testing::PrintToString(args);
+    EXPECT_EXIT(parse_uncaptured(args), testing::ExitedWithCode(1), "")
+        << testing::PrintToString(args);
 }

@@ -31,7 +31,8 @@ std::FILE* open_file(const char* path, const char* mode);
 int last_system_error();
 
 /// The host's text for the failure `code`, as strerror gives it, or on Windows
-/// FormatMessageW, in UTF-8 and without a line end. Valid until the next call.
+/// FormatMessageW, in UTF-8 and without a line end or a final full stop, as strerror's.
+/// Valid until the next call.
 const char* system_error_text(int code);
 
 enum class FileKind { missing, regular, folder, device, pipe, socket };
@@ -80,8 +81,10 @@ constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
 /// replace as it was. The bytes go to a new file beside it (in the same folder, links
 /// followed), named "<name>.kelvor-<process>-<n>.tmp", which takes its place in one step
 /// once it is whole; an existing file keeps its permissions, a new one gets those of any
-/// new file. What is not a regular file (a pipe, a device), and a file in a folder where
-/// no other file may be made, is written in place.
+/// new file. (On Windows the file replaced passes on its being hidden or a system file;
+/// its access rights are those of any new file in its folder, and a symbolic link in its
+/// place is replaced, not followed.) What is not a regular file (a pipe, a device), and a
+/// file in a folder where no other file may be made, is written in place.
 struct OutputFile {
   std::FILE* file = nullptr;
   char target[OUTPUT_PATH_SIZE] = {};     // the file replaced: the name given, links followed
@@ -94,6 +97,10 @@ struct OutputFile {
 /// says why); nothing is changed then. A write past the process's file-size limit then
 /// fails, as on a full disk, rather than ending the process.
 bool open_output_file(OutputFile& output, const char* path);
+
+/// Writes `size` bytes to the file. False when a write failed (last_system_error says why);
+/// some of the bytes may have been written then.
+bool write_output_file(OutputFile& output, const char* bytes, std::size_t size);
 
 /// Closes the file and puts it in place. False when closing or moving it failed
 /// (last_system_error says why); the file replaced is then left as it was.

@@ -170,6 +170,10 @@ bool open_output_file(OutputFile& output, const char* path) {
   return true;
 }
 
+bool write_output_file(OutputFile& output, const char* bytes, std::size_t size) {
+  return std::fwrite(bytes, 1, size, output.file) == size;
+}
+
 bool finish_output_file(OutputFile& output) {
   const bool closed = std::fclose(output.file) == 0;
   output.file = nullptr;

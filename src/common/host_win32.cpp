@@ -6,7 +6,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <iterator>
 
 #include "common/messages.h"
@@ -24,12 +26,23 @@ const wchar_t* widen(const char* text, wchar_t (&wide)[WIDE_TEXT_SIZE]) {
   return wide;
 }
 
-/// A handle on the file `path` names, only to tell what it is, or INVALID_HANDLE_VALUE.
+/// True when the system takes `wide` for a DOS device, CON, NUL, AUX, COM1, LPT1, PRN and the
+/// like, with any extension and in any folder ("aux.vue", "sub\nul.bat"): its full name is
+/// then the device's, such as \\.\aux. So a device is known without being opened: opening
+/// AUX opens a serial port, and CON opens only where a console is. A name given in the
+/// device namespace or on a share (\\.\pipe\x, \\server\share) is told by opening it.
+bool is_device_name(const wchar_t* wide) {
+  const auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  if (slash(wide[0]) && slash(wide[1])) return false;
+  wchar_t full[16];  // room for the longest device name, \\.\CONOUT$
+  const DWORD size = GetFullPathNameW(wide, std::size(full), full, nullptr);
+  return size > 0 && size < std::size(full) && std::wcsncmp(full, L"\\\\.\\", 4) == 0;
+}
+
+/// A handle on the file `wide` names, only to tell what it is, or INVALID_HANDLE_VALUE.
 /// Opening for no access, with backup semantics, works for folders, devices and files in
 /// use; a console opens only for reading.
-HANDLE open_to_identify(const char* path) {
-  wchar_t wide[WIDE_TEXT_SIZE];
-  widen(path, wide);
+HANDLE open_to_identify(const wchar_t* wide) {
   for (const DWORD access : {DWORD{0}, DWORD{GENERIC_READ}}) {
     const HANDLE file = CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -38,9 +51,12 @@ HANDLE open_to_identify(const char* path) {
   return INVALID_HANDLE_VALUE;
 }
 
-/// The volume and file index that tell a file apart, or false when `path` names none.
+/// The volume and file index that tell a file apart, or false when `path` names none, or
+/// names a device, which is no file that a run could overwrite.
 bool identify(const char* path, BY_HANDLE_FILE_INFORMATION& info) {
-  const HANDLE file = open_to_identify(path);
+  wchar_t wide[WIDE_TEXT_SIZE];
+  if (is_device_name(widen(path, wide))) return false;
+  const HANDLE file = open_to_identify(wide);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool known = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
@@ -70,9 +86,9 @@ bool copy_path(char (&buffer)[size], const char* text) {
   return true;
 }
 
-/// Creates a new file beside `output.target` and names it in `output.temporary`, or gives
-/// INVALID_HANDLE_VALUE (GetLastError says why).
-HANDLE create_beside(OutputFile& output) {
+/// Creates a new file beside `output.target`, with `attributes`, and names it in
+/// `output.temporary`, or gives INVALID_HANDLE_VALUE (GetLastError says why).
+HANDLE create_beside(OutputFile& output, DWORD attributes) {
   constexpr int MOST_TRIES = 100;
   for (int n = 1; n <= MOST_TRIES; ++n) {
     const int size = std::snprintf(output.temporary, sizeof output.temporary, "%s.kelvor-%lu-%d.tmp",
@@ -83,7 +99,7 @@ HANDLE create_beside(OutputFile& output) {
     }
     wchar_t wide[WIDE_TEXT_SIZE];
     const HANDLE file = CreateFileW(widen(output.temporary, wide), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    CREATE_NEW, attributes, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
     if (GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -172,12 +188,17 @@ const char* system_error_text(int code) {
   }
   std::size_t end = static_cast<std::size_t>(size);  // without the line end the text comes with
   while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ')) --end;
+  // and without its full stop, as strerror's texts: "File not found", to which a cause adds
+  // "; name the animation with -a".
+  if (end > 1 && text[end - 1] == '.' && text[end - 2] != '.') --end;
   text[end] = '\0';
   return text;
 }
 
 FileKind file_kind(const char* path) {
-  const HANDLE file = open_to_identify(path);
+  wchar_t wide[WIDE_TEXT_SIZE];
+  if (is_device_name(widen(path, wide))) return FileKind::device;
+  const HANDLE file = open_to_identify(wide);
   if (file == INVALID_HANDLE_VALUE) return FileKind::missing;
   const FileKind kind = kind_of(file);
   CloseHandle(file);
@@ -217,16 +238,28 @@ bool open_output_file(OutputFile& output, const char* path) {
   output.replaces = kind == FileKind::regular;
   if (!copy_path(output.target, path) || (kind != FileKind::regular && kind != FileKind::missing))
     return write_in_place(output, path);
-  wchar_t wide[WIDE_TEXT_SIZE];
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // of the new file
   if (output.replaces) {
-    // A file the user may not write (read-only, or open without sharing) stays as it is.
-    const HANDLE file = CreateFileW(widen(path, wide), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file the user may not write (read-only, or open elsewhere without sharing the
+    // right to write it or to replace it) stays as it is. Wine lets root open a read-only
+    // file for writing: the attribute is looked at itself.
+    wchar_t wide[WIDE_TEXT_SIZE];
+    const DWORD existing = GetFileAttributesW(widen(path, wide));
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+    const HANDLE file =
+        CreateFileW(wide, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
+    // The new file is hidden, a system file or left out of the index, as the old one was.
+    constexpr DWORD KEPT =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & KEPT) != 0) attributes = existing & KEPT;
   }
-  const HANDLE file = create_beside(output);
+  const HANDLE file = create_beside(output, attributes);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE ? write_in_place(output, path)
@@ -245,19 +278,38 @@ bool open_output_file(OutputFile& output, const char* path) {
   return true;
 }
 
+bool write_output_file(OutputFile& output, const char* bytes, std::size_t size) {
+  // WriteFile itself, until every byte is written: where a disk fills up, wine writes what
+  // fits and says nothing, and only the next call says why it writes no more (the C
+  // library's fwrite would give up at the first without a reason).
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(output.file)));
+  constexpr std::size_t MOST_AT_ONCE = std::size_t{1} << 30;
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, static_cast<DWORD>(std::min(size, MOST_AT_ONCE)), &written, nullptr))
+      return false;
+    if (written == 0) {  // no progress, and no reason given
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
 bool finish_output_file(OutputFile& output) {
   bool done = std::fclose(output.file) == 0;
   output.file = nullptr;
   if (output.temporary[0] == '\0') return done;
+  // One rename puts the file in place, or leaves the file it replaces as it was. Not
+  // ReplaceFileW, which would keep the access rights of the file replaced: it may fail
+  // after it has taken that file away, and wine's deletes the file that a symbolic link
+  // in its place points to.
   wchar_t from[WIDE_TEXT_SIZE];
   wchar_t to[WIDE_TEXT_SIZE];
   widen(output.temporary, from);
-  widen(output.target, to);
-  // Replaced, the file keeps its attributes and its access rights; a new one is moved there.
-  if (done && output.replaces)
-    done = ReplaceFileW(to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-  else if (done)
-    done = MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+  if (done) done = MoveFileExW(from, widen(output.target, to), MOVEFILE_REPLACE_EXISTING) != 0;
   if (done) return true;
   const DWORD error = GetLastError();
   DeleteFileW(from);

@@ -165,7 +165,7 @@ bool skip_to_prefix(TextReader& reader, std::string_view prefix) {
 
 /// Writes `size` bytes at `bytes` to the file, unless a write failed before.
 void write_bytes(TextWriter& writer, const char* bytes, std::size_t size) {
-  if (size > 0 && writer.error == 0 && std::fwrite(bytes, 1, size, writer.output.file) != size)
+  if (size > 0 && writer.error == 0 && !write_output_file(writer.output, bytes, size))
     writer.error = last_system_error();
 }
 

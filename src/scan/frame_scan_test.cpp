@@ -33,13 +33,20 @@ FoundFrames find_frames(std::optional<std::string_view> bytes) {
   return scan_animation(path.c_str());
 }
 
-/// The frame range completed from `found` and the frame numbers and step given on the
-/// command line, and the report printed.
-Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
+/// The settings of a command line that gives the frame numbers and step.
+RunSettings frames_given(int start, int end, int step = 1) {
   RunSettings settings;
   settings.start_frame = static_cast<std::int16_t>(start);
   settings.end_frame = static_cast<std::int16_t>(end);
   settings.frame_step = static_cast<std::int16_t>(step);
+  return settings;
+}
+
+/// The frame range completed from `found` and the frame numbers and step given on the
+/// command line, and the report printed. (A run that ends is not captured: its process
+/// would leave the capture's file behind, in the temporary folder.)
+Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
+  RunSettings settings = frames_given(start, end, step);
   testing::internal::CaptureStdout();
   complete_frame_range(settings, found);
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
@@ -216,9 +223,11 @@ TEST(CompleteFrameRange, EndsTheRunWithoutAFirstOrLastFrameOrWithNoFrameBetween)
       {{2, 9}, 20, -1},     // the first frame after the last
       {{NONE, NONE}, 5, 4},
   };
-  for (const auto& c : cases)
-    EXPECT_EXIT(complete(c.found, c.start, c.end), testing::ExitedWithCode(1), "")
+  for (const auto& c : cases) {
+    RunSettings settings = frames_given(c.start, c.end);
+    EXPECT_EXIT(complete_frame_range(settings, c.found), testing::ExitedWithCode(1), "")
         << c.start << " to " << c.end;
+  }
 }
 
 TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
@@ -235,7 +244,10 @@ TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
       {"frame 40000\n", -1, -1},
       {"frame 5\nframe 2\nframe 9\n", 20, -1},  // from 20 to 9: no frame to render
   };
-  for (const auto& c : cases)
-    EXPECT_EXIT(scan(c.animation, c.start, c.end), testing::ExitedWithCode(1), "")
+  for (const auto& c : cases) {
+    RunSettings settings = frames_given(c.start, c.end);
+    EXPECT_EXIT(complete_frame_range(settings, find_frames(c.animation)),
+                testing::ExitedWithCode(1), "")
         << testing::PrintToString(c.animation.value_or("(no file)"));
+  }
 }
