@@ -23,13 +23,15 @@ add_test(NAME install
           -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
 set_tests_properties(install PROPERTIES TIMEOUT 120 ${wine_fixture})
 
-# A run that fills the disk fails and leaves the batch file it was to replace as it was
-# (on a small tmpfs, which only root may mount).
-add_test(NAME full_disk
-  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-          -DFOLDER=${CMAKE_BINARY_DIR}/full-disk -DWINDOWS=${WIN32}
-          -P ${PROJECT_SOURCE_DIR}/cmake/full_disk_test.cmake)
-set_tests_properties(full_disk PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120 ${wine_fixture})
+# On Windows, a run that fills the disk fails and leaves the batch file it was to replace
+# as it was (on a small tmpfs, which only root may mount; Faults.AFailedWriteKeepsTheBatchFile
+# shows the same on Linux).
+if(WIN32)
+  add_test(NAME full_disk
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+            -DFOLDER=${CMAKE_BINARY_DIR}/full-disk -DWINDOWS=ON -P ${PROJECT_SOURCE_DIR}/cmake/full_disk_test.cmake)
+  set_tests_properties(full_disk PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120 ${wine_fixture})
+endif()
 
 # The Windows cases that name the serial port (AUX, COM1), with wine's COM1 on an idle
 # pseudo-terminal rather than on a port of this machine (tools/with-idle-serial-port).

@@ -345,7 +345,7 @@ TEST(EndToEnd, ArgumentsThatAreNotUnicode) {
       {"the halves of U+1D49C together are that character",
        {{"\xF0\x9D\x92\x9C.vue", "frame 4\n"}, {"ruby.tpl", "#"}},
        {"ruby", "-a\xED\xA0\xB5\xED\xB2\x9C"}, 0,
-       "Generating frames 4 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "4"}}},
+       "Generating frames 4 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "4\r\n"}}},
   };
   for (const auto& c : cases) check_case(c);
 }
@@ -367,7 +367,7 @@ TEST(EndToEnd, NamesOfFourByteCharacters) {
       {"79 characters", files, {"ruby", "-s3", "-e3", "-o" + name79}, 0,
        "Generating frames 3 through 3\nOutput to: " + shown(39) + "/" + shown(37) + "." + shown(1) +
            "\n",
-       {{name79, "3"}}},
+       {{name79, "3\r\n"}}},
       {"80 characters", files, {"ruby", "-s3", "-e3", "-o" + name80}, 1,
        too_long(shown(39) + "/" + shown(38) + "." + shown(1)), {}},
       {"79 characters and the extension added", files,

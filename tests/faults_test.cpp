@@ -44,7 +44,7 @@ const std::string RANGE = "Generating frames 0 through 2\n";
 
 // The system's reasons, as standard error gives them.
 #ifdef _WIN32
-const std::string NO_SUCH_FILE = "File not found.";
+const std::string NO_SUCH_FILE = "File not found";
 const std::optional<std::string> IS_A_FOLDER = std::nullopt;  // the reason Windows gives varies
 #else
 const std::string NO_SUCH_FILE = "No such file or directory";
