@@ -71,23 +71,44 @@ if(DOC_DIR)
   expect_copy(${DOC_DIR}/copyright packaging/copyright)
   expect_copy(${DOC_DIR}/examples/ruby.vue examples/ruby.vue)
   expect_copy(${DOC_DIR}/examples/ruby.tpl examples/ruby.tpl)
+  expect_copy(${DOC_DIR}/examples/ani.tpl examples/ani.tpl)
 endif()
 if(WINDOWS_DOCS)
   expect_dos_copy(LICENSE.txt LICENSE)
   expect_copy(examples/ruby.vue examples/ruby.vue)
   expect_copy(examples/ruby.tpl examples/ruby.tpl)
-  # The manual page as plain DOS text: a NAME heading, no backspace (no overstrikes left),
-  # and every line feed after a CR, which a plain read drops, so the line ends are checked
-  # on the bytes, written " xx" each so that a match falls on whole bytes.
+  expect_copy(examples/ani.tpl examples/ani.tpl)
+  # The manual page as plain DOS text for Windows: a NAME heading, no backspace (no
+  # overstrikes left), and every line feed after a CR, which a plain read drops, so the
+  # bytes are checked, written " xx" each so that a match falls on whole bytes. The text is
+  # UTF-8: the example of $# keeps its four e-acute (c3 a9), and no typographic character
+  # is left (each of those begins with e2, as a space that does not break with c2 a0), so
+  # that commands copied from it work in cmd. The parts for Windows are chosen: how to
+  # start from the unzipped folder, Windows in the footer, nothing of Linux.
   expect_installed(README.txt)
   file(READ ${prefix}/README.txt readme)
   file(READ ${prefix}/README.txt bytes HEX)
   string(REGEX REPLACE "(..)" " \\1" bytes "${bytes}")
   string(REPLACE " 0d 0a" "" bare_line_feeds "${bytes}")
   string(ASCII 8 backspace)
-  if(NOT readme MATCHES "(^|\n)NAME\n" OR readme MATCHES "${backspace}"
-     OR bare_line_feeds MATCHES " 0a")
-    fail("README.txt is not the manual page as plain DOS text:\n${readme}")
+  set(problems "")
+  if(NOT readme MATCHES "(^|\n)NAME\r?\n" OR readme MATCHES "${backspace}" OR bare_line_feeds MATCHES " 0a")
+    string(APPEND problems " not plain DOS text;")
+  endif()
+  if(NOT bytes MATCHES " c3 a9 c3 a9 c3 a9 c3 a9" OR bytes MATCHES " e2 " OR bytes MATCHES " c2 a0")
+    string(APPEND problems " not UTF-8 with ASCII punctuation;")
+  endif()
+  foreach(linux_only "Linux" "Debian" "/usr/share" "/home" "wine")
+    if(readme MATCHES "${linux_only}")
+      string(APPEND problems " holds ${linux_only};")
+    endif()
+  endforeach()
+  if(NOT readme MATCHES "cd examples\r?\n +\\.\\.\\\\kelvor ruby -p2\r?\n"
+     OR NOT readme MATCHES "\nWindows +[A-Z][a-z]+ [0-9]+, [0-9]+ +Windows\r?\n$")
+    string(APPEND problems " not the parts for Windows;")
+  endif()
+  if(problems)
+    fail("README.txt:${problems}\n${readme}")
   endif()
 endif()
 

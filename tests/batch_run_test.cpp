@@ -1,14 +1,17 @@
 // End-to-end in real batch interpreters: the program writes the batch file of a scene whose
 // template does work for every frame, the batch file runs in wine's cmd and in DOSBox, and
-// the files it leaves show that every frame's commands ran, in order, with the right names.
-// Each test says it is skipped, and why, when wine or DOSBox is not installed.
+// the files it leaves show that every frame's commands ran, in order, with the right names;
+// and a render with a stand-in renderer shows which frames a template renders, skips and
+// stops at. Each test says it is skipped, and why, when wine or DOSBox is not installed.
 
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,30 +93,134 @@ void check_frame_work(const Scene& scene, const TempDir& dir) {
   }
 }
 
-void run_in_cmd(const Scene& scene) {
+/// Runs the batch file `batch` in `dir` in wine's cmd.
+Outcome run_in_cmd(const TempDir& dir, const std::string& batch) {
+  return run_program(KELVOR_WINE, dir.path(), {KELVOR_WINE_PREFIX, "cmd", "/c", batch});
+}
+
+/// Runs the batch file `batch` in `dir` in DOSBox, which always ends with status 0 and shows
+/// its screen nowhere: the files tell. The status is not 0 when it did not finish in time.
+Outcome run_in_dosbox(const TempDir& dir, const std::string& batch) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);  // no window and no text-mode drawing
+  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound, and no sound server's folder in /tmp
+  const TempDir home;  // where DOSBox writes its settings on its first start
+  setenv("HOME", home.path().c_str(), 1);
+  // A batch file started without CALL would never return to the "exit" after it.
+  return run_program(KELVOR_TIMEOUT, dir.path(),
+                     {"60", KELVOR_DOSBOX, "-c", "mount c \"" + dir.path() + "\"", "-c", "c:", "-c",
+                      "CALL " + batch, "-c", "exit"});
+}
+
+void run_scene_in_cmd(const Scene& scene) {
   SCOPED_TRACE(scene.what);
   const TempDir dir;
   prepare_scene(scene, dir);
-  const Outcome run = run_program(KELVOR_WINE, dir.path(), {KELVOR_WINE_PREFIX, "cmd", "/c", "RUN.BAT"});
+  const Outcome run = run_in_cmd(dir, "RUN.BAT");
   EXPECT_EQ(run.status, 0) << run.output << run.errors;
   check_frame_work(scene, dir);
 }
 
-void run_in_dosbox(const Scene& scene) {
+void run_scene_in_dosbox(const Scene& scene) {
   SCOPED_TRACE(scene.what);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);  // no window and no text-mode drawing
-  setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound server, nor the folder in /tmp it makes
-  const TempDir home;  // where DOSBox writes its settings on its first start
-  setenv("HOME", home.path().c_str(), 1);
   const TempDir dir;
   prepare_scene(scene, dir);
-  // DOSBox always ends with status 0 and shows its screen nowhere: the files tell. A
-  // batch file started without CALL would never return to the "exit" after it.
-  const Outcome run = run_program(KELVOR_TIMEOUT, dir.path(),
-                                  {"60", KELVOR_DOSBOX, "-c", "mount c \"" + dir.path() + "\"",
-                                   "-c", "c:", "-c", "CALL RUN.BAT", "-c", "exit"});
-  EXPECT_EQ(run.status, 0) << "DOSBox did not finish in time";
+  EXPECT_EQ(run_in_dosbox(dir, "RUN.BAT").status, 0) << "DOSBox did not finish in time";
   check_frame_work(scene, dir);
+}
+
+// A render of the scene ruby with a stand-in renderer, render.bat, which notes in TRIED.TXT
+// each frame it is started for, then writes the frame's .tga, or fails at one frame: in cmd
+// with "exit /b 1", in DOS with FAIL.COM, which ends with exit code 1 (mov ax,4C01h;
+// int 21h), since a DOS batch file cannot set the error level itself.
+struct Render {
+  const char* what;
+  std::string template_text;               // ruby.tpl; empty: the shipped examples
+  std::vector<std::string> args;           // the program's arguments; they name ruby.bat
+  std::vector<std::string> rendered;       // frames whose .tga is there before the run
+  std::string failing;                     // the frame the renderer fails at, or empty
+  std::vector<std::string> tried;          // the frames the renderer is started for, in order
+};
+
+/// The frames from `first` to `last`, in two digits, leaving out those in `skipped`.
+std::vector<std::string> frames_between(int first, int last, const std::vector<std::string>& skipped = {}) {
+  std::vector<std::string> frames;
+  for (int frame = first; frame <= last; ++frame) {
+    const std::string text = std::string(frame < 10 ? "0" : "") + std::to_string(frame);
+    if (std::find(skipped.begin(), skipped.end(), text) == skipped.end()) frames.push_back(text);
+  }
+  return frames;
+}
+
+const Render RENDERS[] = {
+    // The usage text's example line, with the template it names: frames 03 and 04 were
+    // rendered before, and the renderer fails at 07.
+    {"the example template skips frames rendered and stops at a failed render", "",
+     {"ruby", "-aruby.vue", "-tani.tpl", "-oruby.bat", "-s0", "-e10"}, {"03", "04"}, "07",
+     {"00", "01", "02", "05", "06", "07"}},
+    {"and renders every frame when nothing fails", "",
+     {"ruby", "-aruby.vue", "-tani.tpl", "-oruby.bat", "-s0", "-e10"}, {"10"}, "",
+     frames_between(0, 9)},
+    // Each copy ends a line, so that the label stands on a line of its own and the next
+    // copy's first line is not lost in it.
+    {"a template without a final line end", "if exist $#.tga goto done#\r\ncall render $.vue # $#.tga\r\n:done#",
+     {"ruby", "-s0", "-e11"}, {"05"}, "", frames_between(0, 11, {"05"})},
+};
+
+enum class Interpreter { cmd, dos };
+
+/// The stand-in renderer for `interpreter`, failing at the frame `failing`.
+std::string renderer(Interpreter interpreter, const std::string& failing) {
+  return ">>TRIED.TXT echo %2\r\n"
+         "if \"%2\"==\"" + failing + "\" goto fail\r\n"
+         ">%3 echo frame %2\r\n"
+         "goto end\r\n"
+         ":fail\r\n" +
+         (interpreter == Interpreter::cmd ? "exit /b 1" : "FAIL") + "\r\n:end\r\n";
+}
+
+/// The .tga files in `dir`, their names in capitals (DOSBox writes them so), and their bytes.
+std::map<std::string, std::string> tga_files(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TGA") == 0)
+      files[name] = read_file(entry.path().string());
+  }
+  return files;
+}
+
+void run_render(const Render& render, Interpreter interpreter) {
+  SCOPED_TRACE(render.what);
+  const TempDir dir;
+  if (render.template_text.empty())
+    std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
+  else
+    write_file(dir.file("ruby.tpl"), render.template_text);
+  write_file(dir.file("render.bat"), renderer(interpreter, render.failing));
+  if (interpreter == Interpreter::dos) write_file(dir.file("FAIL.COM"), "\xb8\x01\x4c\xcd\x21");
+  std::map<std::string, std::string> expected;
+  for (const auto& frame : render.rendered) {
+    write_file(dir.file("RUBY" + frame + ".TGA"), "old\r\n");
+    expected["RUBY" + frame + ".TGA"] = "old\r\n";
+  }
+  std::string tried;
+  for (const auto& frame : render.tried) {
+    tried += frame + "\r\n";
+    if (frame != render.failing) expected["RUBY" + frame + ".TGA"] = "frame " + frame + "\r\n";
+  }
+  const Outcome made = run_kelvor(dir.path(), render.args);
+  ASSERT_EQ(made.status, 0) << made.output;
+
+  if (interpreter == Interpreter::cmd) {
+    // cmd ends with the error level of its last command: the goto to no label sets 1.
+    const Outcome run = run_in_cmd(dir, "ruby.bat");
+    EXPECT_EQ(run.status, render.failing.empty() ? 0 : 1) << run.output << run.errors;
+  } else {
+    EXPECT_EQ(run_in_dosbox(dir, "RUBY.BAT").status, 0) << "DOSBox did not finish in time";
+  }
+  EXPECT_EQ(read_file(dir.file("TRIED.TXT")), tried);
+  EXPECT_EQ(tga_files(dir), expected);
 }
 
 bool have_sample() { return !sample_animation().empty(); }
@@ -126,22 +233,32 @@ bool have_dosbox() { return !std::string(KELVOR_DOSBOX).empty(); }
 
 TEST(BatchRun, WineCmd) {
   if (!have_wine()) GTEST_SKIP() << "wine is not installed";
-  for (const auto& scene : SCENES) run_in_cmd(scene);
+  for (const auto& scene : SCENES) run_scene_in_cmd(scene);
 }
 
 TEST(BatchRun, WineCmdSampleAnimation) {
   if (!have_wine()) GTEST_SKIP() << "wine is not installed";
   if (!have_sample()) GTEST_SKIP() << "KELVOR_SAMPLE_ANIMATION names no animation";
-  run_in_cmd(SAMPLE_SCENE);
+  run_scene_in_cmd(SAMPLE_SCENE);
+}
+
+TEST(BatchRun, WineCmdRender) {
+  if (!have_wine()) GTEST_SKIP() << "wine is not installed";
+  for (const auto& render : RENDERS) run_render(render, Interpreter::cmd);
 }
 
 TEST(BatchRun, DOSBox) {
   if (!have_dosbox()) GTEST_SKIP() << "DOSBox is not installed";
-  for (const auto& scene : SCENES) run_in_dosbox(scene);
+  for (const auto& scene : SCENES) run_scene_in_dosbox(scene);
 }
 
 TEST(BatchRun, DOSBoxSampleAnimation) {
   if (!have_dosbox()) GTEST_SKIP() << "DOSBox is not installed";
   if (!have_sample()) GTEST_SKIP() << "KELVOR_SAMPLE_ANIMATION names no animation";
-  run_in_dosbox(SAMPLE_SCENE);
+  run_scene_in_dosbox(SAMPLE_SCENE);
+}
+
+TEST(BatchRun, DOSBoxRender) {
+  if (!have_dosbox()) GTEST_SKIP() << "DOSBox is not installed";
+  for (const auto& render : RENDERS) run_render(render, Interpreter::dos);
 }

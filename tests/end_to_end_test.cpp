@@ -219,6 +219,8 @@ TEST(EndToEnd, BatchFile) {
          "render longname.vue 00\r\ncopy longna00.tga f:\\longna00.tga\r\n"
          "render longname.vue 04\r\ncopy longna04.tga f:\\longna04.tga\r\n"
          "render longname.vue 08\r\ncopy longna08.tga f:\\longna08.tga\r\n"}}},
+      {"an existing batch file is replaced", {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "old\r\n"}},
+       {"ruby", "-e1"}, 0, "Generating frames 0 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "0\r\n1\r\n"}}},
       {"line feeds become CR LF", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\n"}}, {"ruby", "-e1"}, 0,
        "Generating frames 0 through 1\nOutput to: ruby.bat\n",
        {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
@@ -379,47 +381,89 @@ TEST(EndToEnd, NamesOfFourByteCharacters) {
 #endif
 
 TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
-  // Machine k of n writes every n-th frame from first + k into its own batch file
-  // (-s<first+k> -p<n> -o<scene>k); together they hold exactly the copies of the one batch
-  // file, each once, with the same frame numbers.
+  // With the step p, machine k of n writes every (n * p)-th frame from first + k * p into its
+  // own batch file (-s<first + k*p> -p<n*p> -o<scene>k); together they hold exactly the
+  // copies of the one batch file made with -p<p>, each once, with the same frame numbers.
   const TempDir dir;
   write_files(dir, {{"ruby.vue", "frame 3\nframe 120\n"}, {"ruby.tpl", "render $.vue # $#.tga\n"}});
-  ASSERT_EQ(run_kelvor(dir.path(), {"ruby"}).status, 0);
   const auto copies = [&](const std::string& name) {
     std::multiset<std::string> lines;
     std::istringstream batch(read_file(dir.file(name)));
     for (std::string line; std::getline(batch, line);) lines.insert(line);
     return lines;
   };
-  const std::multiset<std::string> single = copies("ruby.bat");
-  EXPECT_EQ(single.size(), 118u);  // frames 3 to 120
-  EXPECT_EQ(single.count("render ruby.vue 007 ruby007.tga\r"), 1u);
-  for (const int machines : {2, 3, 5}) {
-    std::multiset<std::string> shared;
-    for (int k = 0; k < machines; ++k) {
-      const std::string batch = "ruby" + std::to_string(k);
-      const Outcome run = run_kelvor(dir.path(), {"ruby", "-s" + std::to_string(3 + k),
-                                                  "-p" + std::to_string(machines), "-o" + batch});
-      EXPECT_EQ(run.status, 0) << run.output;
-      shared.merge(copies(batch + ".bat"));
+  const struct {
+    int step;
+    std::size_t frames;  // from 3 to 120
+  } steps[] = {{1, 118}, {2, 59}, {3, 40}, {7, 17}};
+  for (const auto& s : steps) {
+    const std::string one = "one" + std::to_string(s.step);
+    ASSERT_EQ(run_kelvor(dir.path(), {"ruby", "-p" + std::to_string(s.step), "-o" + one}).status, 0);
+    const std::multiset<std::string> single = copies(one + ".bat");
+    EXPECT_EQ(single.size(), s.frames) << "step " << s.step;
+    EXPECT_EQ(single.count("render ruby.vue 003 ruby003.tga\r"), 1u) << "step " << s.step;
+    for (const int machines : {2, 3, 5}) {
+      std::multiset<std::string> shared;
+      for (int k = 0; k < machines; ++k) {
+        std::ostringstream batch_name;
+        batch_name << "s" << s.step << "n" << machines << "k" << k;
+        const std::string batch = batch_name.str();
+        const Outcome run = run_kelvor(dir.path(), {"ruby", "-s" + std::to_string(3 + k * s.step),
+                                                    "-p" + std::to_string(machines * s.step), "-o" + batch});
+        EXPECT_EQ(run.status, 0) << run.output;
+        shared.merge(copies(batch + ".bat"));
+      }
+      EXPECT_EQ(shared, single) << machines << " machines, step " << s.step;
     }
-    EXPECT_EQ(shared, single) << machines << " machines";
   }
 }
 
 TEST(EndToEnd, ExampleScene) {
+  // The example scene as shipped, run as the README and the usage text show it. Its
+  // templates are DOS text, so a copy is the template with the markers filled in.
+  const auto filled = [](const std::string& text, const std::string& frame) {
+    std::string copy;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "$#") == 0) {
+        copy += "ruby" + frame;
+        ++i;
+      } else {
+        copy += text[i] == '$' ? "ruby" : text[i] == '#' ? frame : std::string(1, text[i]);
+      }
+    }
+    return copy;
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* template_name;
+    std::string range;
+    int first, last, step;
+  } cases[] = {
+      {{"ruby", "-p2"}, "ruby.tpl", "Generating frames 0 through 30 (every 2 frames)\n", 0, 30, 2},
+      {{"ruby", "-aruby.vue", "-tani.tpl", "-oruby.bat", "-s0", "-e10"}, "ani.tpl",
+       "Generating frames 0 through 10\n", 0, 10, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const TempDir dir;
+    std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
+    const std::string text = read_file(dir.file(c.template_name));
+    ASSERT_EQ(text.substr(text.size() - 2), "\r\n") << c.template_name << " is DOS text";
+    const Outcome run = run_kelvor(dir.path(), c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.range + "Output to: ruby.bat\n"));
+    std::string expected;
+    for (int frame = c.first; frame <= c.last; frame += c.step)
+      expected += filled(text, std::string(frame < 10 ? "0" : "") + std::to_string(frame));
+    EXPECT_EQ(read_file(dir.file("ruby.bat")), expected);
+  }
+  // The README's and the manual's example: frame 4 of ruby.tpl.
   const TempDir dir;
   std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
-  const Outcome run = run_kelvor(dir.path(), {"ruby", "-p2"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
-                            "Generating frames 0 through 30 (every 2 frames)\nOutput to: ruby.bat\n"));
-  std::string expected;
-  for (const char* f : {"00", "02", "04", "06", "08", "10", "12", "14", "16", "18", "20", "22",
-                        "24", "26", "28", "30"})
-    expected += "rem ruby, frame "s + f + "\r\nif exist ruby" + f + ".tga goto skip" + f +
-                "\r\nrender ruby.vue " + f + " ruby" + f + ".tga\r\n:skip" + f + "\r\n";
-  EXPECT_EQ(read_file(dir.file("ruby.bat")), expected);
+  ASSERT_EQ(run_kelvor(dir.path(), {"ruby", "-s4", "-e30", "-p30"}).status, 0);
+  EXPECT_EQ(read_file(dir.file("ruby.bat")),
+            "rem ruby, frame 04\r\nif exist ruby04.tga goto skip04\r\nrender ruby.vue 04 ruby04.tga\r\n"
+            ":skip04\r\n");
 }
 
 TEST(EndToEnd, RealAnimation) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,7 +159,7 @@ TEST(Faults, TemplateThatIsNotAFile) {
 #endif
   std::vector<Case> faults = {
       {"a folder", {{"ruby.vue", VUE}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
-       RANGE + "\nUnable to read template file 'ruby.tpl' (a folder)\n", {{"ruby.bat", ABSENT}}},
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a folder)\n", {{"ruby.bat", ABSENT}}, {}, ""},
 #ifdef _WIN32
       // A device name is a device with any extension; its attributes say "a file", its
       // handle does not.
@@ -414,6 +415,9 @@ TEST(Faults, TheBatchFileKeepsItsModeAndLinks) {
       {"an existing one keeps its own", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "old\r\n"}}, {"ruby"}, 0,
        RANGE + "Output to: ruby.bat\n", {{"ruby.bat", batch}},
        [](const TempDir& dir) { chmod(dir.file("ruby.bat").c_str(), 0751); }, "", expect_mode("ruby.bat", 0751)},
+      {"a hard link is a file of its own afterwards", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "old\r\n"}},
+       {"ruby"}, 0, RANGE + "Output to: ruby.bat\n", {{"ruby.bat", batch}, {"other.bat", "old\r\n"}},
+       [](const TempDir& dir) { ASSERT_EQ(link(dir.file("ruby.bat").c_str(), dir.file("other.bat").c_str()), 0); }},
       {"a link stays a link, and the file it names gets the bytes",
        {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"keep/real.bat", "old\r\n"}, {"out/", ""}}, {"ruby", "-oout/ruby"}, 0,
        RANGE + "Output to: out/ruby.bat\n", {{"keep/real.bat", batch}, {"out/ruby.bat", batch}},

@@ -25,6 +25,12 @@ Outcome run_program(const std::string& program, const std::string& dir,
 /// Runs the program under test with `args` in the folder `dir`.
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args);
 
+/// For the statement of a death test, which ends the process: what it prints on standard
+/// output goes to standard error from here on, where the death test reads it (as text: with
+/// LF line ends on every host). A capture of standard output would leave its file behind,
+/// as the process ends before it is read.
+void send_output_to_errors();
+
 /// `text` as the host writes it to standard output: unchanged, or on Windows (text mode)
 /// with every LF as CR LF.
 std::string host_line_ends(std::string_view text);

@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/host.h"
 #include "run_program.h"
 
 namespace {
 
-/// Runs parse_command_line over `args` (the program's name is added in front).
-RunSettings parse_uncaptured(std::vector<std::string> args) {
+/// Runs parse_command_line over `args`; the program's name is added in front.
+RunSettings parse_arguments(std::vector<std::string> args) {
   args.insert(args.begin(), "kelvor");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -19,14 +20,17 @@ RunSettings parse_uncaptured(std::vector<std::string> args) {
   return parse_command_line(static_cast<int>(args.size()), argv.data());
 }
 
-/// Runs parse_command_line over `args` and checks that it printed nothing. (A run that ends
-/// is not captured: its process would leave the capture's file behind, in the temporary
-/// folder.)
+/// Runs parse_command_line over `args` and checks that it printed nothing.
 RunSettings parse(std::vector<std::string> args) {
   testing::internal::CaptureStdout();
-  const RunSettings settings = parse_uncaptured(std::move(args));
+  const RunSettings settings = parse_arguments(std::move(args));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   return settings;
+}
+
+/// The message for a file name too long, naming it.
+std::string too_long(const std::string& name) {
+  return "\nFile name too long (at most 79 characters): '" + name + "'\n";
 }
 
 /// `name` with its extension removed (`extension` empty) or `extension` added when missing.
@@ -84,8 +88,10 @@ TEST(Extensions, FailRatherThanOverflow) {
   const std::string fits(75, 'n');  // 75 + ".vue" = 79 characters
   EXPECT_EQ(apply_extension(fits, "vue"), fits + ".vue");
   EXPECT_EQ(apply_extension(fits + ".x", ""), fits);
-  EXPECT_EXIT(apply_extension(fits + "n", "vue"), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(apply_extension(std::string(79, 'n'), "tpl"), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((send_output_to_errors(), apply_extension(fits + "n", "vue")), testing::ExitedWithCode(1),
+              testing::Eq(too_long(fits + "n.vue")));
+  EXPECT_EXIT((send_output_to_errors(), apply_extension(std::string(79, 'n'), "tpl")),
+              testing::ExitedWithCode(1), testing::Eq(too_long(std::string(79, 'n') + ".tpl")));
 }
 
 TEST(ParseCommandLine, DerivesNamesAndReadsOptions) {
@@ -145,25 +151,37 @@ TEST(ParseCommandLine, NamesOfUpTo79CharactersFit) {
 }
 
 TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
-  const std::vector<std::string> cases[] = {
-      {},
-      {"ruby", "-x5"},
-      {"ruby", "-"},
-      {"/"},
-      {"ruby", "other"},
-      {".ruby"},
-      {"ab/"},
-      {"dir/.ruby"},
-      {"C:"},
-      {"Z:\\"},
-      {"-s0"},
-      {std::string(80, 'r')},
-      {std::string(76, 'r')},  // fits, but its .vue name does not
-      {"ruby", "-a" + std::string(80, 'a')},
-      {"ruby", "-o" + std::string(77, 'o')},  // fits, but not with .bat
-      {"ruby", "-t" + std::string(5000, 't')},
+  using namespace std::literals;
+  const std::string invalid_option_cause =
+      "kelvor: without arguments kelvor prints its usage; for the manual, see "s + manual_location() + "\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string errors;  // standard output and standard error, as the run ends
+  } cases[] = {
+      {{"ruby", "-x5"}, "\nInvalid option -x\n" + invalid_option_cause},
+      {{"ruby", "-"}, "\nInvalid option -\0\n"s + invalid_option_cause},
+      {{"/"}, "\nInvalid option -\0\n"s + invalid_option_cause},
+      {{"ruby", "other"}, "\nToo many file names specified.\n"},
+      {{"ruby", "-s", "5"},
+       "\nToo many file names specified.\nkelvor: a value follows its letter without a space: -s5, not -s 5\n"},
+      {{"-o", "out", "ruby"},
+       "\nToo many file names specified.\nkelvor: a value follows its letter without a space: -oout, not -o out\n"},
+      {{".ruby"}, "\nNo file name specified\n"},
+      {{"ab/"}, "\nNo file name specified\n"},
+      {{"dir/.ruby"}, "\nNo file name specified\n"},
+      {{"C:"}, "\nNo file name specified\n"},
+      {{"Z:\\"}, "\nNo file name specified\n"},
+      {{"-s0"}, "\nNo file name specified\n"},
+      {{std::string(80, 'r')}, too_long(std::string(80, 'r'))},
+      {{std::string(76, 'r')}, too_long(std::string(76, 'r') + ".vue")},  // fits, but its .vue name does not
+      {{"ruby", "-a" + std::string(80, 'a')}, too_long(std::string(80, 'a'))},
+      {{"ruby", "-o" + std::string(77, 'o')}, too_long(std::string(77, 'o') + ".bat")},  // fits, but not with .bat
+      {{"ruby", "-t" + std::string(5000, 't')}, too_long(std::string(100, 't') + "...")},
   };
-  for (const auto& args : cases)
-    EXPECT_EXIT(parse_uncaptured(args), testing::ExitedWithCode(1), "")
-        << testing::PrintToString(args);
+  for (const auto& c : cases)
+    EXPECT_EXIT((send_output_to_errors(), parse_arguments(c.args)), testing::ExitedWithCode(1),
+                testing::Eq(c.errors))
+        << testing::PrintToString(c.args);
+  EXPECT_EXIT((send_output_to_errors(), parse_arguments({})), testing::ExitedWithCode(1),
+              testing::ContainsRegex("^Usage: kelvor inputfile"));
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "run_program.h"
 #include "test_files.h"
 
 using namespace std::literals;
@@ -33,7 +35,7 @@ FoundFrames find_frames(std::optional<std::string_view> bytes) {
   return scan_animation(path.c_str());
 }
 
-/// The settings of a command line that gives the frame numbers and step.
+/// The settings of a run given the frame numbers and step on the command line.
 RunSettings frames_given(int start, int end, int step = 1) {
   RunSettings settings;
   settings.start_frame = static_cast<std::int16_t>(start);
@@ -43,13 +45,21 @@ RunSettings frames_given(int start, int end, int step = 1) {
 }
 
 /// The frame range completed from `found` and the frame numbers and step given on the
-/// command line, and the report printed. (A run that ends is not captured: its process
-/// would leave the capture's file behind, in the temporary folder.)
+/// command line, and the report printed.
 Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
   RunSettings settings = frames_given(start, end, step);
   testing::internal::CaptureStdout();
   complete_frame_range(settings, found);
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
+}
+
+/// Completes the frame range as complete() does, for a death test: nothing is captured, and
+/// what is printed goes to standard error. The animation is named ruby.vue.
+void complete_to_end(const FoundFrames& found, int start, int end) {
+  send_output_to_errors();
+  RunSettings settings = frames_given(start, end);
+  std::snprintf(settings.animation_path, sizeof settings.animation_path, "ruby.vue");
+  complete_frame_range(settings, found);
 }
 
 /// Scans an animation file holding `bytes`, if any, and completes the frame range with
@@ -59,6 +69,12 @@ Scan scan(std::optional<std::string_view> bytes, int start, int end, int step = 
 }
 
 constexpr std::optional<std::int16_t> NONE = std::nullopt;
+
+// After "No start frame specified" or "No end frame specified", the cause on standard error
+// says why the animation, named ruby.vue, gave no frame, when that is known; the system's
+// reason that a file was not opened differs between hosts.
+const std::string NO_FRAME_LINE = "ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n";
+const std::string NOT_OPENED = "ruby.vue: .*; name the animation with -a, or give the frames with -s and -e\n";
 
 /// The pieces of lines that the scan reads from `path`.
 std::vector<std::string> read_lines(const std::string& path) {
@@ -213,41 +229,40 @@ TEST(CompleteFrameRange, EndsTheRunWithoutAFirstOrLastFrameOrWithNoFrameBetween)
   const struct {
     FoundFrames found;
     int start, end;
+    std::string message;  // what standard output and standard error hold
   } cases[] = {
-      {{NONE, NONE}, -1, -1},
-      {{NONE, NONE}, 0, -1},
-      {{NONE, NONE}, -1, 10},
-      {{NONE, 32767}, -1, -1},
-      {{-32768, NONE}, -1, 5},
-      {{-5, 3}, -1, -1},    // a negative number found is no frame
-      {{2, 9}, 20, -1},     // the first frame after the last
-      {{NONE, NONE}, 5, 4},
+      {{NONE, NONE}, -1, -1, "\nNo start frame specified\nkelvor: " + NO_FRAME_LINE},
+      {{NONE, NONE}, 0, -1, "\nNo end frame specified\nkelvor: " + NO_FRAME_LINE},
+      {{NONE, NONE}, -1, 10, "\nNo start frame specified\nkelvor: " + NO_FRAME_LINE},
+      {{NONE, 32767}, -1, -1, "\nNo start frame specified\n"},
+      {{-32768, NONE}, -1, 5, "\nNo start frame specified\n"},
+      {{-5, 3}, -1, -1, "\nNo start frame specified\n"},  // a negative number found is no frame
+      {{2, 9}, 20, -1, "Generating frames 20 through 9\n\nNo frames generated.\n"},  // first after last
+      {{NONE, NONE}, 5, 4, "Generating frames 5 through 4\n\nNo frames generated.\n"},
   };
-  for (const auto& c : cases) {
-    RunSettings settings = frames_given(c.start, c.end);
-    EXPECT_EXIT(complete_frame_range(settings, c.found), testing::ExitedWithCode(1), "")
+  for (const auto& c : cases)
+    EXPECT_EXIT(complete_to_end(c.found, c.start, c.end), testing::ExitedWithCode(1),
+                testing::MatchesRegex(c.message))
         << c.start << " to " << c.end;
-  }
 }
 
 TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
   const struct {
     std::optional<std::string_view> animation;
     int start, end;
+    std::string message;  // what standard output and standard error hold
   } cases[] = {
-      {"camera 1 2 3\n", -1, -1},
-      {"camera 1 2 3\n", 0, -1},
-      {NO_FILE, -1, 10},
-      {NO_FILE, 0, -1},
-      {"frame -5\nframe 3\n", -1, -1},
-      {"frame 32767\n", -1, -1},  // the lowest number never left its start value
-      {"frame 40000\n", -1, -1},
-      {"frame 5\nframe 2\nframe 9\n", 20, -1},  // from 20 to 9: no frame to render
+      {"camera 1 2 3\n", -1, -1, "\nNo start frame specified\nkelvor: " + NO_FRAME_LINE},
+      {"camera 1 2 3\n", 0, -1, "\nNo end frame specified\nkelvor: " + NO_FRAME_LINE},
+      {NO_FILE, -1, 10, "\nNo start frame specified\nkelvor: " + NOT_OPENED},
+      {NO_FILE, 0, -1, "\nNo end frame specified\nkelvor: " + NOT_OPENED},
+      {"frame -5\nframe 3\n", -1, -1, "\nNo start frame specified\n"},
+      {"frame 32767\n", -1, -1, "\nNo start frame specified\n"},  // the lowest number never left its start value
+      {"frame 40000\n", -1, -1, "\nNo start frame specified\n"},
+      {"frame 5\nframe 2\nframe 9\n", 20, -1, "Generating frames 20 through 9\n\nNo frames generated.\n"},  // from 20 to 9
   };
-  for (const auto& c : cases) {
-    RunSettings settings = frames_given(c.start, c.end);
-    EXPECT_EXIT(complete_frame_range(settings, find_frames(c.animation)),
-                testing::ExitedWithCode(1), "")
+  for (const auto& c : cases)
+    EXPECT_EXIT(complete_to_end(find_frames(c.animation), c.start, c.end), testing::ExitedWithCode(1),
+                testing::MatchesRegex(c.message))
         << testing::PrintToString(c.animation.value_or("(no file)"));
-  }
 }
