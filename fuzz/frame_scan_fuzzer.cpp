@@ -3,7 +3,7 @@
 // the animation file. The real scan runs on that file, and the frame range is completed
 // from what it found; a plain model of the reading rules must agree with it on the range
 // or on the failure. The same bytes are then scanned again after lines that bring them to
-// the end of the reader's first block, short lines or long ones by the input's size.
+// the end of the reader's first read, short lines or long ones by the input's size.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -66,12 +66,12 @@ ModelResult model_scan(const std::string& bytes, int start, int end) {
 }
 
 /// Lines without a frame number, after which the bytes that follow begin `before_edge`
-/// bytes before the end of the reader's first block: short lines, which the reader
+/// bytes before the end of the reader's first read: short lines, which the reader
 /// searches through, or long ones, which it takes one by one.
 std::string lines_to_the_edge(std::size_t before_edge, bool long_lines) {
   const std::string line =
       long_lines ? std::string(2000, '7') + "\r\n" : "transform \"Ruby\" 1 0 0 0 1 0\r\n";
-  const std::size_t size = TEXT_BUFFER_SIZE - before_edge;
+  const std::size_t size = LINE_SEARCH_READ - before_edge;
   std::string lines;
   while (lines.size() + line.size() + 2 <= size) lines += line;
   return lines + std::string(size - lines.size() - 2, '-') + "\r\n";

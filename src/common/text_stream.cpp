@@ -9,10 +9,6 @@ namespace {
 
 constexpr char DOS_END_OF_FILE = 0x1A;
 
-/// Bytes that find_line_piece reads at a time: few enough that they are still in the
-/// processor's first-level cache (32 KiB or more) when it looks through them again.
-constexpr std::size_t LINE_SEARCH_READ = std::size_t{16} * 1024;
-
 /// Removes every CR from the `size` bytes at `text` and returns how many bytes are left.
 std::size_t drop_carriage_returns(char* text, std::size_t size) {
   char* const end = text + size;
@@ -28,28 +24,11 @@ std::size_t drop_carriage_returns(char* text, std::size_t size) {
   return static_cast<std::size_t>(out - text);
 }
 
-/// True when `text`, up to `end`, begins with short lines: two line ends within 512 bytes.
-/// In such lines the search of find_line_piece goes by many lines at once; in long ones,
-/// finding the end of each line costs less than a search through every byte.
-bool begins_with_short_lines(const char* text, const char* end) {
-  constexpr int lines = 2;
-  const char* const stop = text + std::min(static_cast<std::ptrdiff_t>(512), end - text);
-  for (int i = 0; i < lines; ++i) {
-    const void* lf = std::memchr(text, '\n', static_cast<std::size_t>(stop - text));
-    if (lf == nullptr) return false;
-    text = static_cast<const char*>(lf) + 1;
-  }
-  return true;
-}
-
 /// Moves the bytes not yet used to the front of the buffer and reads at most `most` more
-/// after them, up to the first 0x1A.
-void read_more(TextReader& reader, std::size_t most = TEXT_BUFFER_SIZE) {
+/// after them, up to the first 0x1A. Returns where the bytes read begin.
+char* read_more(TextReader& reader, std::size_t most) {
   const std::size_t left = reader.limit - reader.next;
   std::memmove(reader.buffer, reader.buffer + reader.next, left);
-  reader.converted = std::max(reader.converted, reader.next) - reader.next;
-  reader.search_from = std::max(reader.search_from, reader.next) - reader.next;
-  reader.cr_searched = std::max(reader.cr_searched, reader.next) - reader.next;
   reader.next = 0;
   reader.limit = left;
 
@@ -65,103 +44,154 @@ void read_more(TextReader& reader, std::size_t most = TEXT_BUFFER_SIZE) {
     reader.at_end = true;
   }
   reader.limit += size;
-  reader.short_lines = begins_with_short_lines(start, start + size);
+  return start;
 }
 
-/// Drops the CRs of every byte read and not yet converted. The bytes move, so that a
-/// search of find_line_piece starts over.
-void convert_text(TextReader& reader) {
-  reader.converted = std::max(reader.converted, reader.next);
-  reader.limit = reader.converted + drop_carriage_returns(reader.buffer + reader.converted,
-                                                          reader.limit - reader.converted);
-  reader.converted = reader.limit;
-  reader.search_from = reader.next;
-  reader.cr_searched = reader.limit;
-}
-
-const char* find_byte(const char* from, const char* to, char byte) {
-  return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
-}
-
-/// How the bytes as read at the start of a piece of a line tell where it ends.
-struct PieceEnd {
-  const char* end = nullptr;        // null: more bytes are needed, or CRs dropped first
-  const char* plain_end = nullptr;  // for a long line, where its first CR or LF is
-  bool lone_cr = false;             // a CR not just before the line's LF stands in the way
-};
-
-/// The end of the piece that begins at `start`, after `longest` bytes of text or its LF,
-/// in the bytes [start, end) as read, which are more than `longest` unless the text ends.
-PieceEnd find_piece_end(const char* start, const char* end, std::size_t longest, bool at_end) {
-  const auto available = static_cast<std::size_t>(end - start);
-  // A LF among the first `longest` bytes ends a piece of at most `longest` bytes of text,
-  // whatever CRs come before it.
-  if (const char* lf = find_byte(start, start + std::min(available, longest), '\n'))
-    return {lf + 1};
-  const char* const lf = find_byte(start, end, '\n');
-  const char* const cr = find_byte(start, lf != nullptr ? lf : end, '\r');
-  const char* const plain_end = cr != nullptr ? cr : lf != nullptr ? lf : end;
-  if (static_cast<std::size_t>(plain_end - start) >= longest) return {start + longest, plain_end};
-  if (cr == nullptr) return {at_end ? end : nullptr};
-  if (cr + 1 == lf) return {lf + 1};  // the CR of a CR LF: the text is one byte shorter
-  return {nullptr, nullptr, true};
-}
-
-/// The first place in [from, end) where the two bytes of `pair` (a C string) stand one after
-/// the other; `end` when they do not, and null when a NUL comes first. strstr is quick over
-/// long texts but stops at a NUL: the pair and a NUL are written at `end`, which must have
-/// room for them, so that it stops there when the text holds no NUL. Text with NULs, which
-/// would stop it at each one, is left to the reading line by line.
-const char* find_pair(const char* from, char* end, const char (&pair)[3]) {
-  std::memcpy(end, pair, sizeof pair);
-  const char* const found = std::strstr(from, pair);
-  return found == nullptr || found + 1 < end ? found : end;
+/// The first `byte` in [from, to), or null.
+template <typename Byte>
+Byte* find_byte(Byte* from, const char* to, char byte) {
+  return static_cast<Byte*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
 }
 
 /// The last LF in [from, to), or null.
-const char* find_last_lf(const char* from, const char* to) {
+char* find_last_lf(char* from, char* to) {
   while (to != from)
     if (*--to == '\n') return to;
   return nullptr;
 }
 
-/// Uses the pieces of lines that cannot begin with `prefix`, at least two bytes of which
-/// the first two are neither NUL, CR nor LF: as read, a piece whose text begins with it
-/// holds these two bytes one after the other, or a CR before the second. The search goes
-/// from the pieces not yet used to the next place where the two bytes stand; `next` moves
-/// to the start of its line, or, when there is none, of the last line read. True when
-/// `next` moved.
-bool skip_to_prefix(TextReader& reader, std::string_view prefix) {
-  if (reader.sought[0] != prefix[0] || reader.sought[1] != prefix[1]) {
-    reader.sought[0] = prefix[0];
-    reader.sought[1] = prefix[1];
-    reader.search_from = reader.cr_searched = reader.next;
-  }
-  // A CR before the second byte: the CRs read are dropped, so that the two bytes meet.
-  const char cr_pair[] = {'\r', prefix[1], '\0'};
-  const std::size_t unsearched = std::max(reader.cr_searched, reader.next);
-  if (unsearched + 1 < reader.limit) {
-    char* const end = reader.buffer + reader.limit;
-    if (find_pair(reader.buffer + unsearched, end, cr_pair) != end) convert_text(reader);
-    reader.cr_searched = reader.limit - 1;  // a CR last may have its second byte still unread
-  }
-  if (reader.search_from > reader.next) return false;  // the place found last is still ahead
-
-  const char pair[] = {prefix[0], prefix[1], '\0'};
-  const char* const start = reader.buffer + reader.next;
-  char* const end = reader.buffer + reader.limit;
-  const char* const found = find_pair(start, end, pair);
-  if (found == nullptr) {  // a NUL: the rest of these bytes is read line by line
-    reader.short_lines = false;
-    return false;
-  }
-  const char* const search_on = found != end ? found + 1 : end - 1;
-  reader.search_from = static_cast<std::size_t>(search_on - reader.buffer);
-  const char* const lf = find_last_lf(start, found);
-  if (lf == nullptr) return false;
-  reader.next = static_cast<std::size_t>(lf + 1 - reader.buffer);
-  return true;
+/// The first place in [from, end) where the two bytes of `pair` (a C string) stand one after
+/// the other; `end` when they do not, and null when a NUL comes first. strstr is quick over
+/// long texts but stops at a NUL: the pair and a NUL are written at `end`, which must have
+/// SEARCH_STOP_ROOM after it, so that it stops there when the text holds no NUL.
+char* find_pair(char* from, char* end, const char (&pair)[3]) {
+  std::memcpy(end, pair, sizeof pair);
+  char* const found = std::strstr(from, pair);
+  return found == nullptr || found + 1 < end ? found : end;
 }
+
+/// True when `text`, up to `end`, begins with short lines: two line ends within 512 bytes.
+/// In such lines a search for the keyword goes by many lines at once; in long ones,
+/// finding the end of each line costs less than a search through every byte.
+bool begins_with_short_lines(const char* text, const char* end) {
+  const char* const stop = text + std::min(static_cast<std::ptrdiff_t>(512), end - text);
+  const char* const first = find_byte(text, stop, '\n');
+  return first != nullptr && find_byte(first + 1, stop, '\n') != nullptr;
+}
+
+/// What take_line_pieces looks for, and where it hands it.
+struct Wanted {
+  std::size_t longest;
+  std::string_view keyword;
+  TakePiece take;
+  void* context;
+};
+
+/// Drops the CRs of the bytes [begin, end), which begin a line or a piece of a long one,
+/// cuts their text into pieces and hands over those that begin with the keyword.
+void hand_over_lines(char* begin, const char* end, const Wanted& wanted) {
+  std::string_view text(begin, drop_carriage_returns(begin, static_cast<std::size_t>(end - begin)));
+  while (!text.empty()) {
+    const std::size_t most = std::min(text.size(), wanted.longest);
+    const char* const lf = find_byte(text.data(), text.data() + most, '\n');
+    const std::size_t size = lf != nullptr ? static_cast<std::size_t>(lf + 1 - text.data()) : most;
+    const std::string_view piece(text.data(), size);
+    if (piece.starts_with(wanted.keyword)) wanted.take(piece, wanted.context);
+    text.remove_prefix(size);
+  }
+}
+
+/// Hands over the pieces that begin with the keyword of the lines [begin, whole), the
+/// bytes read running on to `end`. The keyword's first two bytes, `pair`, are neither NUL,
+/// CR nor LF, and no CR stands before the second: a line with such a piece holds the two
+/// one after the other. Only the lines where they meet are cut into pieces, unless a NUL
+/// stops the search: the lines from there on are all cut.
+void hand_over_found_lines(char* begin, char* whole, char* end, const char (&pair)[3], const Wanted& wanted) {
+  for (char* line = begin; line < whole;) {
+    char* const found = find_pair(line, end, pair);
+    if (found == nullptr) {  // a NUL
+      hand_over_lines(line, whole, wanted);
+      return;
+    }
+    if (found >= whole) return;
+    if (char* const lf = find_last_lf(line, found)) line = lf + 1;
+    char* const lf = find_byte(found, whole, '\n');
+    char* const line_end = lf != nullptr ? lf + 1 : whole;
+    hand_over_lines(line, line_end, wanted);
+    line = line_end;
+  }
+}
+
+}  // namespace
+
+FileKind open_text_reader(TextReader& reader, const char* path, Accept accept) {
+  FileKind kind;
+  reader.file = open_for_reading(path, accept, kind);
+  reader.error = kind == FileKind::missing ? last_system_error() : 0;
+  if (reader.file == nullptr) return kind;
+  std::setvbuf(reader.file, nullptr, _IONBF, 0);  // the reader's own buffer is the only one
+  reader.next = reader.limit = 0;
+  reader.at_end = false;
+  return kind;
+}
+
+std::string_view buffered_text(TextReader& reader, std::size_t least) {
+  least = std::min(least, TEXT_BUFFER_SIZE);
+  while (reader.limit - reader.next < least && !reader.at_end) {
+    char* const read = read_more(reader, TEXT_BUFFER_SIZE);
+    const auto size = static_cast<std::size_t>(reader.buffer + reader.limit - read);
+    reader.limit -= size - drop_carriage_returns(read, size);
+  }
+  return {reader.buffer + reader.next, reader.limit - reader.next};
+}
+
+void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
+
+void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
+                      TakePiece take, void* context) {
+  const Wanted wanted{longest, keyword, take, context};
+  const bool searchable = keyword.size() >= 2 && keyword.find_first_of(std::string_view("\0\r\n", 3)) > 1;
+  const char pair[] = {searchable ? keyword[0] : '\0', searchable ? keyword[1] : '\0', '\0'};
+  const char cr_pair[] = {'\r', pair[1], '\0'};
+  while (!reader.at_end) {
+    // The bytes not yet used begin a line, or a piece of a long one: whole lines, then a
+    // line that goes on, unless the text ends with it.
+    read_more(reader, LINE_SEARCH_READ);
+    char* const begin = reader.buffer + reader.next;
+    char* end = reader.buffer + reader.limit;
+    const bool search = searchable && begins_with_short_lines(begin, end);
+    if (search && find_pair(begin, end, cr_pair) != end)  // a CR before the second byte, or a NUL
+      end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
+    char* whole = end;
+    if (!reader.at_end) {
+      char* const lf = find_last_lf(begin, end);
+      whole = lf != nullptr ? lf + 1 : begin;
+    }
+    if (search)
+      hand_over_found_lines(begin, whole, end, pair, wanted);
+    else
+      hand_over_lines(begin, whole, wanted);
+    // The line that goes on: its whole pieces now, the rest with the bytes read next.
+    char* const rest_end = whole + drop_carriage_returns(whole, static_cast<std::size_t>(end - whole));
+    const auto rest_size = static_cast<std::size_t>(rest_end - whole);
+    char* const rest = whole + rest_size / longest * longest;
+    hand_over_lines(whole, rest, wanted);
+    reader.next = static_cast<std::size_t>(rest - reader.buffer);
+    reader.limit = static_cast<std::size_t>(rest_end - reader.buffer);
+  }
+  reader.next = reader.limit;
+}
+
+
+bool close_text_reader(TextReader& reader) {
+  std::fclose(reader.file);
+  reader.file = nullptr;
+  return reader.error == 0;
+}
+
+int text_error(const TextReader& reader) { return reader.error; }
+
+namespace {
 
 /// Writes `size` bytes at `bytes` to the file, unless a write failed before.
 void write_bytes(TextWriter& writer, const char* bytes, std::size_t size) {
@@ -175,75 +205,6 @@ void flush_text_writer(TextWriter& writer) {
 }
 
 }  // namespace
-
-FileKind open_text_reader(TextReader& reader, const char* path, Accept accept) {
-  FileKind kind;
-  reader.file = open_for_reading(path, accept, kind);
-  reader.error = kind == FileKind::missing ? last_system_error() : 0;
-  if (reader.file == nullptr) return kind;
-  std::setvbuf(reader.file, nullptr, _IONBF, 0);  // the reader's own buffer is the only one
-  reader.next = reader.converted = reader.limit = 0;
-  reader.at_end = false;
-  reader.sought[0] = reader.sought[1] = '\0';
-  reader.search_from = reader.cr_searched = 0;
-  reader.short_lines = false;
-  return kind;
-}
-
-std::string_view buffered_text(TextReader& reader, std::size_t least) {
-  least = std::min(least, TEXT_BUFFER_SIZE);
-  for (;;) {
-    convert_text(reader);
-    if (reader.limit - reader.next >= least || reader.at_end) break;
-    read_more(reader);
-  }
-  return {reader.buffer + reader.next, reader.limit - reader.next};
-}
-
-void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
-
-std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::string_view prefix) {
-  constexpr std::string_view unsought("\0\r\n", 3);
-  const bool search = prefix.size() >= 2 && prefix.find_first_of(unsought) > 1;
-  for (;;) {
-    if (reader.limit - reader.next <= longest && !reader.at_end) {
-      read_more(reader, LINE_SEARCH_READ);
-      continue;
-    }
-    if (reader.next == reader.limit) return {};
-    if (search && reader.short_lines && skip_to_prefix(reader, prefix)) continue;
-    char* start = reader.buffer + reader.next;
-    const char* const end = reader.buffer + reader.limit;
-    const PieceEnd piece = find_piece_end(start, end, longest, reader.at_end);
-    if (piece.lone_cr) {
-      convert_text(reader);
-    } else if (piece.end == nullptr) {
-      read_more(reader, LINE_SEARCH_READ);
-    } else if (piece.plain_end != nullptr) {
-      // A long line: pieces of `longest` bytes as read, as far as no CR or LF comes.
-      for (; piece.plain_end - start >= static_cast<std::ptrdiff_t>(longest); start += longest) {
-        reader.next += longest;
-        if (std::string_view(start, longest).starts_with(prefix)) return {start, longest};
-      }
-    } else {
-      const auto size = static_cast<std::size_t>(piece.end - start);
-      reader.next += size;
-      // The text of a piece that may begin with `prefix`, its CRs dropped where it lies.
-      if (prefix.empty() || *start == prefix.front() || *start == '\r') {
-        const std::string_view text(start, drop_carriage_returns(start, size));
-        if (text.starts_with(prefix)) return text;
-      }
-    }
-  }
-}
-
-bool close_text_reader(TextReader& reader) {
-  std::fclose(reader.file);
-  reader.file = nullptr;
-  return reader.error == 0;
-}
-
-int text_error(const TextReader& reader) { return reader.error; }
 
 bool open_text_writer(TextWriter& writer, const char* path) {
   writer.used = 0;

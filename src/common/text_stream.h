@@ -3,8 +3,8 @@
 // writing turns every LF (0x0A) into CR LF. Each side moves whole blocks between its file
 // and a buffer of its own, so there is no system call per byte and memory does not grow
 // with the file. The fields below belong to text_stream.cpp: other code reads the text
-// buffered and says how much it used, or asks for the next piece of a line that begins
-// with some text, or fills the room given and says how much.
+// buffered and says how much it used, or has the pieces of lines that begin with a keyword
+// handed to it, or fills the room given and says how much.
 #pragma once
 
 #include <algorithm>
@@ -18,23 +18,23 @@
 /// Bytes held by one reader or writer between two transfers to or from its file.
 constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
 
+/// Bytes that take_line_pieces reads at a time: few enough that they are still in the
+/// processor's first-level cache (32 KiB or more) when it looks through them again. The
+/// first read of a file ends here, so this is where a test puts a line across a read's end.
+constexpr std::size_t LINE_SEARCH_READ = std::size_t{16} * 1024;
+
+/// Room after the bytes read for what stops a search there: two bytes and a NUL.
+constexpr std::size_t SEARCH_STOP_ROOM = 3;
+
 /// A DOS text file open for reading. The bytes read are cut at the first 0x1A as they
-/// arrive; their CRs are dropped only where text is asked for.
+/// arrive; their CRs are dropped before they are handed out as text.
 struct TextReader {
   std::FILE* file = nullptr;
-  char buffer[TEXT_BUFFER_SIZE + 3];  // and room for the end of a search after the bytes read
-  std::size_t next = 0;       // the first byte not yet used
-  std::size_t converted = 0;  // from `next` up to here the bytes are text, CRs dropped
-  std::size_t limit = 0;      // from `converted` up to here they are as read
-  bool at_end = false;  // the file gives no more text: its end, a 0x1A or an error
-  int error = 0;        // the host's code for a failed open or read, as distinct from the end
-  // The search of find_line_piece for the first two bytes of a prefix, `sought`: it goes
-  // on from `search_from`, and no CR before sought[1] lies before `cr_searched`. It is
-  // made while the bytes read last begin with short lines.
-  char sought[2] = {};
-  std::size_t search_from = 0;
-  std::size_t cr_searched = 0;
-  bool short_lines = false;
+  char buffer[TEXT_BUFFER_SIZE + SEARCH_STOP_ROOM];
+  std::size_t next = 0;   // the first byte not yet used
+  std::size_t limit = 0;  // the end of the bytes read
+  bool at_end = false;    // the file gives no more text: its end, a 0x1A or an error
+  int error = 0;          // the host's code for a failed open or read, as distinct from the end
 };
 
 /// Opens `path` for reading, as open_for_reading does (see common/host.h), and returns the
@@ -49,15 +49,18 @@ std::string_view buffered_text(TextReader& reader, std::size_t least);
 /// Marks the first `count` bytes of the buffered text as used.
 void use_text(TextReader& reader, std::size_t count);
 
-/// The next piece of a line whose text begins with `prefix`, every piece before it used and
-/// skipped. A piece runs up to and including the LF that ends its line, or stops after
-/// `longest` bytes (at most TEXT_BUFFER_SIZE - 1) when the line goes on: the rest of the
-/// line then begins the next piece. Empty at the end of the text; an empty `prefix` takes
-/// every piece. The text stays valid until the reader is used again. The bytes before the
-/// piece are searched for the first two of `prefix` with the C library's strstr, so that
-/// a long text in which they seldom meet goes by at the speed of memory; the CRs of a piece
-/// are dropped only when it may be the one.
-std::string_view find_line_piece(TextReader& reader, std::size_t longest, std::string_view prefix);
+/// Receives a piece of a line from take_line_pieces, with the context given there. The
+/// piece's bytes stay valid until the call returns.
+using TakePiece = void (*)(std::string_view piece, void* context);
+
+/// Reads the rest of the text and calls `take` for each piece of a line that begins with
+/// `keyword`, in order. A piece runs up to and including the LF that ends its line, or
+/// stops after `longest` bytes (1 to TEXT_BUFFER_SIZE - LINE_SEARCH_READ) when the line
+/// goes on: the rest of the line then begins the next piece. An empty `keyword` takes every
+/// piece. The bytes are searched for the keyword's first two with the C library's strstr,
+/// so that a long text in which they seldom meet goes by at the speed of memory.
+void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
+                      TakePiece take, void* context);
 
 /// Closes the file. False when a read error ended the text.
 bool close_text_reader(TextReader& reader);

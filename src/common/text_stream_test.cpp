@@ -33,13 +33,15 @@ std::string read_text(const std::string& path, std::size_t step = TEXT_BUFFER_SI
   return text;
 }
 
-/// The pieces of lines that find_line_piece gives from `path`, one after another.
-std::vector<std::string> find_pieces(const std::string& path, std::size_t longest, std::string_view prefix) {
+/// The pieces of lines that take_line_pieces hands over from `path`, one after another.
+std::vector<std::string> find_pieces(const std::string& path, std::size_t longest, std::string_view keyword) {
   TextReader reader;
   EXPECT_EQ(open_text_reader(reader, path.c_str()), FileKind::regular);
   std::vector<std::string> pieces;
-  for (std::string_view piece; !(piece = find_line_piece(reader, longest, prefix)).empty();)
-    pieces.emplace_back(piece);
+  const TakePiece keep = [](std::string_view piece, void* context) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(piece);
+  };
+  take_line_pieces(reader, longest, keyword, keep, &pieces);
   EXPECT_TRUE(close_text_reader(reader));
   return pieces;
 }
@@ -149,12 +151,12 @@ TEST(TextReader, TellsAReadErrorFromTheEnd) {
   EXPECT_TRUE(close_text_reader(reader));
 }
 
-TEST(FindLinePiece, GivesThePiecesThatBeginWithThePrefix) {
+TEST(TakeLinePieces, HandsOverThePiecesThatBeginWithTheKeyword) {
   using Pieces = std::vector<std::string>;
   const struct {
     std::string bytes;
     std::size_t longest;
-    std::string_view prefix;
+    std::string_view keyword;
     Pieces pieces;
   } cases[] = {
       // Every piece: up to its LF, or `longest` bytes of text, CRs left out.
@@ -180,29 +182,38 @@ TEST(FindLinePiece, GivesThePiecesThatBeginWithThePrefix) {
   TempDir dir;
   for (const auto& c : cases) {
     write_file(dir.file("t"), c.bytes);
-    EXPECT_EQ(find_pieces(dir.file("t"), c.longest, c.prefix), c.pieces)
-        << testing::PrintToString(c.bytes) << " in pieces of " << c.longest << " from " << c.prefix;
+    EXPECT_EQ(find_pieces(dir.file("t"), c.longest, c.keyword), c.pieces)
+        << testing::PrintToString(c.bytes) << " in pieces of " << c.longest << " from " << c.keyword;
   }
 }
 
-TEST(FindLinePiece, FindsThePrefixAnywhereAroundABlockEdge) {
+TEST(TakeLinePieces, FindsTheKeywordAnywhereAroundTheEndOfARead) {
   // Lines of every kind placed so that each one in turn crosses the end of the reader's
-  // first block, after a block of lines that cannot begin with the prefix: short lines,
-  // which the reader searches through, or long ones, which it goes through one by one.
-  // A long line first makes the second block one of long lines too.
+  // first read, after lines that cannot begin with the keyword: short lines, which the
+  // reader searches through, or long ones, which it goes through one by one. A long line
+  // first makes the second read begin with long lines too. Further on, lines longer than
+  // a read, and a NUL, after which the reader goes line by line.
+  // A line longer than a read, CRs among its bytes: "frame 7" begins its third piece,
+  // "frame 8" its 73rd.
+  std::string longer_than_a_read = std::string(510, 'x') + "frame 7" + std::string(248, 'x');
+  for (int i = 0; i < 69; ++i) longer_than_a_read += "\r" + std::string(255, 'x');
+  longer_than_a_read += "frame 8\r\n";
   const std::string lines[] = {"frame 1\r\n", "f\rr\rame 2\r\n", "\r\rframe 3\r\n",
                                std::string(300, 'x') + "frame 4\r\n", "xframe 5\r\n",
                                std::string(255, 'y') + "\r\n", "f\r\n", "fr\r\n",
-                               std::string(510, 'z') + "frame 6\n"};
-  const std::vector<std::string> found = {"frame 1\n", "frame 2\n", "frame 3\n", "frame 6\n"};
+                               std::string(510, 'z') + "frame 6\n", longer_than_a_read,
+                               std::string(LINE_SEARCH_READ + 1, 'x') + "frame 10\r\n",
+                               std::string("x\0\r\n", 4), "frame 9\r\n"};
+  const std::vector<std::string> found = {"frame 1\n", "frame 2\n", "frame 3\n", "frame 6\n",
+                                          "frame 7" + std::string(248, 'x'), "frame 8\n", "frame 9\n"};
   const std::string fillers[] = {"transform \"Ruby\" 1 0 0 0 1 0 0\r\n", std::string(2000, 't') + "\r\n"};
   const std::string leads[] = {"", std::string(2100, 'w') + "\r\n"};
   for (const auto& filler : fillers) {
     for (const auto& lead : leads) {
       for (std::size_t before_edge = 1; before_edge < 320; before_edge += 7) {
         std::string bytes;
-        while (bytes.size() + filler.size() + 2 < TEXT_BUFFER_SIZE - before_edge) bytes += filler;
-        bytes += std::string(TEXT_BUFFER_SIZE - before_edge - bytes.size() - 2, 'z') + "\r\n" + lead;
+        while (bytes.size() + filler.size() + 2 < LINE_SEARCH_READ - before_edge) bytes += filler;
+        bytes += std::string(LINE_SEARCH_READ - before_edge - bytes.size() - 2, 'z') + "\r\n" + lead;
         for (const auto& line : lines) bytes += line;
         TempDir dir;
         write_file(dir.file("t"), bytes);
@@ -212,19 +223,6 @@ TEST(FindLinePiece, FindsThePrefixAnywhereAroundABlockEdge) {
       }
     }
   }
-}
-
-TEST(FindLinePiece, TakesAnotherPrefixMidway) {
-  TempDir dir;
-  write_file(dir.file("t"), "fr1\r\nab1\r\nfr2\r\nab2\r\nfr3\r\n");
-  TextReader reader;
-  ASSERT_EQ(open_text_reader(reader, dir.file("t").c_str()), FileKind::regular);
-  EXPECT_EQ(find_line_piece(reader, 8, "fr"), "fr1\n");
-  EXPECT_EQ(find_line_piece(reader, 8, "ab"), "ab1\n");
-  EXPECT_EQ(find_line_piece(reader, 8, "fr"), "fr2\n");
-  EXPECT_EQ(find_line_piece(reader, 8, ""), "ab2\n");
-  EXPECT_EQ(find_line_piece(reader, 8, "ab"), "");
-  EXPECT_TRUE(close_text_reader(reader));
 }
 
 TEST(CopyDosText, WritesEveryLineFeedAsCrLfAsFarAsTheRoomGoes) {

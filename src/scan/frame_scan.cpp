@@ -61,18 +61,21 @@ void complete_frame_range(RunSettings& settings, const FoundFrames& found) {
 }
 
 FoundFrames read_frame_numbers(TextReader& animation) {
-  std::int16_t lowest = NO_LOWEST_FRAME;
-  std::int16_t highest = NO_HIGHEST_FRAME;
-  for (std::string_view line;
-       !(line = find_line_piece(animation, LINE_PIECE_LIMIT, FRAME_KEYWORD)).empty();) {
+  struct Range {
+    std::int16_t lowest = NO_LOWEST_FRAME;
+    std::int16_t highest = NO_HIGHEST_FRAME;
+  } range;
+  const TakePiece take_frame_line = [](std::string_view line, void* context) {
     // The number after the keyword (remove_prefix, as substr's check would need the C++ runtime).
     line.remove_prefix(FRAME_KEYWORD.size());
     const std::int16_t frame = parse_int16(line);
-    if (frame < lowest) lowest = frame;
-    if (frame > highest) highest = frame;
-  }
+    auto& seen = *static_cast<Range*>(context);
+    if (frame < seen.lowest) seen.lowest = frame;
+    if (frame > seen.highest) seen.highest = frame;
+  };
+  take_line_pieces(animation, LINE_PIECE_LIMIT, FRAME_KEYWORD, take_frame_line, &range);
   FoundFrames found;
-  if (lowest != NO_LOWEST_FRAME) found.lowest = lowest;
-  if (highest != NO_HIGHEST_FRAME) found.highest = highest;
+  if (range.lowest != NO_LOWEST_FRAME) found.lowest = range.lowest;
+  if (range.highest != NO_HIGHEST_FRAME) found.highest = range.highest;
   return found;
 }

@@ -81,8 +81,10 @@ std::vector<std::string> read_lines(const std::string& path) {
   TextReader reader;
   EXPECT_EQ(open_text_reader(reader, path.c_str()), FileKind::regular);
   std::vector<std::string> lines;
-  for (std::string_view line; !(line = find_line_piece(reader, LINE_PIECE_LIMIT, "")).empty();)
-    lines.emplace_back(line);
+  const TakePiece keep = [](std::string_view line, void* context) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(line);
+  };
+  take_line_pieces(reader, LINE_PIECE_LIMIT, "", keep, &lines);
   EXPECT_TRUE(close_text_reader(reader));
   return lines;
 }
@@ -157,10 +159,10 @@ TEST(ScanFrameRange, ExaminesEach255ByteReadAsALine) {
 }
 
 TEST(ScanFrameRange, CutsLongLinesAlikeAtABlockEdge) {
-  // A long line that starts `before_edge` bytes before the end of the reader's first block
+  // A long line that starts `before_edge` bytes before the end of the reader's first read
   // is cut into the same pieces of 255 bytes as anywhere else.
   for (const std::size_t before_edge : {std::size_t{254}, std::size_t{255}, std::size_t{1}}) {
-    const std::string filler = std::string(TEXT_BUFFER_SIZE - before_edge - 1, 'a') + "\n";
+    const std::string filler = std::string(LINE_SEARCH_READ - before_edge - 1, 'a') + "\n";
     const struct {
       std::string line;
       int end;
