@@ -87,38 +87,44 @@ struct Wanted {
   void* context;
 };
 
-/// Drops the CRs of the bytes [begin, end), which begin a line or a piece of a long one,
-/// cuts their text into pieces and hands over those that begin with the keyword.
-void hand_over_lines(char* begin, const char* end, const Wanted& wanted) {
-  std::string_view text(begin, drop_carriage_returns(begin, static_cast<std::size_t>(end - begin)));
-  while (!text.empty()) {
-    const std::size_t most = std::min(text.size(), wanted.longest);
-    const char* const lf = find_byte(text.data(), text.data() + most, '\n');
-    const std::size_t size = lf != nullptr ? static_cast<std::size_t>(lf + 1 - text.data()) : most;
-    const std::string_view piece(text.data(), size);
+/// Hands over the pieces of one line that begin with the keyword: the bytes [begin, end)
+/// as read, which end with its LF unless the text ends first, and begin the line or a
+/// piece of it. Its CRs are dropped first; that of a CR LF, the most common, costs nothing.
+void hand_over_line(char* begin, char* end, const Wanted& wanted) {
+  if (end - begin >= 2 && end[-2] == '\r' && end[-1] == '\n') {
+    end[-2] = '\n';
+    --end;
+  }
+  if (find_byte(begin, end, '\r') != nullptr)
+    end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
+  for (std::size_t size = 0; begin < end; begin += size) {
+    size = std::min(static_cast<std::size_t>(end - begin), wanted.longest);
+    const std::string_view piece(begin, size);
     if (piece.starts_with(wanted.keyword)) wanted.take(piece, wanted.context);
-    text.remove_prefix(size);
   }
 }
 
-/// Hands over the pieces that begin with the keyword of the lines [begin, whole), the
-/// bytes read running on to `end`. The keyword's first two bytes, `pair`, are neither NUL,
-/// CR nor LF, and no CR stands before the second: a line with such a piece holds the two
-/// one after the other. Only the lines where they meet are cut into pieces, unless a NUL
-/// stops the search: the lines from there on are all cut.
-void hand_over_found_lines(char* begin, char* whole, char* end, const char (&pair)[3], const Wanted& wanted) {
-  for (char* line = begin; line < whole;) {
+/// Hands over the pieces that begin with the keyword of the lines in [begin, end), as
+/// read, that end with a LF. Returns where the rest begins: a line whose LF is not read yet.
+char* hand_over_lines(char* begin, char* end, const Wanted& wanted) {
+  for (char* lf; (lf = find_byte(begin, end, '\n')) != nullptr; begin = lf + 1)
+    hand_over_line(begin, lf + 1, wanted);
+  return begin;
+}
+
+/// Does what hand_over_lines does, but cuts into pieces only the lines where `pair`, the
+/// keyword's first two bytes, stand one after the other. These are neither NUL, CR nor LF,
+/// and no CR stands before the second, so that a line with a piece that begins with the
+/// keyword holds them so. A NUL stops the search: the lines from there on are all cut.
+char* hand_over_found_lines(char* begin, char* end, const char (&pair)[3], const Wanted& wanted) {
+  for (char* line = begin;;) {
     char* const found = find_pair(line, end, pair);
-    if (found == nullptr) {  // a NUL
-      hand_over_lines(line, whole, wanted);
-      return;
-    }
-    if (found >= whole) return;
+    if (found == nullptr) return hand_over_lines(line, end, wanted);  // a NUL
     if (char* const lf = find_last_lf(line, found)) line = lf + 1;
-    char* const lf = find_byte(found, whole, '\n');
-    char* const line_end = lf != nullptr ? lf + 1 : whole;
-    hand_over_lines(line, line_end, wanted);
-    line = line_end;
+    char* const lf = find_byte(found, end, '\n');
+    if (lf == nullptr) return line;  // not found, or in the line not ended yet
+    hand_over_line(line, lf + 1, wanted);
+    line = lf + 1;
   }
 }
 
@@ -153,35 +159,30 @@ void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view 
   const bool searchable = keyword.size() >= 2 && keyword.find_first_of(std::string_view("\0\r\n", 3)) > 1;
   const char pair[] = {searchable ? keyword[0] : '\0', searchable ? keyword[1] : '\0', '\0'};
   const char cr_pair[] = {'\r', pair[1], '\0'};
-  while (!reader.at_end) {
+  for (;;) {
     // The bytes not yet used begin a line, or a piece of a long one: whole lines, then a
-    // line that goes on, unless the text ends with it.
+    // line whose LF is not read yet.
     read_more(reader, LINE_SEARCH_READ);
     char* const begin = reader.buffer + reader.next;
     char* end = reader.buffer + reader.limit;
     const bool search = searchable && begins_with_short_lines(begin, end);
     if (search && find_pair(begin, end, cr_pair) != end)  // a CR before the second byte, or a NUL
       end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
-    char* whole = end;
-    if (!reader.at_end) {
-      char* const lf = find_last_lf(begin, end);
-      whole = lf != nullptr ? lf + 1 : begin;
+    char* const unended = search ? hand_over_found_lines(begin, end, pair, wanted) : hand_over_lines(begin, end, wanted);
+    if (reader.at_end) {
+      hand_over_line(unended, end, wanted);  // the last line, which has no LF
+      break;
     }
-    if (search)
-      hand_over_found_lines(begin, whole, end, pair, wanted);
-    else
-      hand_over_lines(begin, whole, wanted);
     // The line that goes on: its whole pieces now, the rest with the bytes read next.
-    char* const rest_end = whole + drop_carriage_returns(whole, static_cast<std::size_t>(end - whole));
-    const auto rest_size = static_cast<std::size_t>(rest_end - whole);
-    char* const rest = whole + rest_size / longest * longest;
-    hand_over_lines(whole, rest, wanted);
+    char* const rest_end = unended + drop_carriage_returns(unended, static_cast<std::size_t>(end - unended));
+    const auto rest_size = static_cast<std::size_t>(rest_end - unended);
+    char* const rest = unended + rest_size / longest * longest;
+    hand_over_line(unended, rest, wanted);
     reader.next = static_cast<std::size_t>(rest - reader.buffer);
     reader.limit = static_cast<std::size_t>(rest_end - reader.buffer);
   }
   reader.next = reader.limit;
 }
-
 
 bool close_text_reader(TextReader& reader) {
   std::fclose(reader.file);
