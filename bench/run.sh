@@ -6,7 +6,9 @@
 # (wc -l) and against grep -c '^frame' beside it. The typical job is timed 40 times in a
 # row against 40 runs of /bin/true, the cost of starting a process. Runs alternate, ratios
 # are taken pair by pair, and the tables show medians; every output is checked byte for
-# byte.
+# byte. The program before a change, when given, runs first in odd rounds and last in even
+# ones: a run right after another can be slower (a tenth, seen on tmpfs), and that must not
+# fall on one side.
 #   bench/run.sh [RUNS]          RUNS per scenario, 15 by default
 # KELVOR=path/to/kelvor skips the release build; BENCH_DIR sets the scene folder;
 # KELVOR_BEFORE=path/to/another/kelvor times that program too, in the same rounds, so that
@@ -48,17 +50,37 @@ awk_median='
   }
   function quartile(a, n, q) { median(a, n); return a[int((n - 1) * q + 1.5)] }'
 
-# median_row NAME PEAK BYTES < TIMES: one row of the job table from lines of time stamps
-# (before the program, after it, after the floor, after awk, and after the program before
-# the change when there is one).
+# timed VAR COMMAND...: runs COMMAND and sets VAR to the microseconds it took.
+timed() {
+  local -n elapsed=$1
+  shift
+  local start=${EPOCHREALTIME/./}
+  "$@"
+  elapsed=$((${EPOCHREALTIME/./} - start))
+}
+
+# timed_before ROUND WHEN VAR COMMAND...: times COMMAND, which runs the program before the
+# change, into VAR when there is such a program and this is its turn in round ROUND: WHEN
+# is "first" (odd rounds) or "last" (even rounds).
+timed_before() {
+  local round=$1 when=$2
+  [[ -n $before ]] || return 0
+  if { [[ $when == first ]] && ((round % 2 == 1)); } || { [[ $when == last ]] && ((round % 2 == 0)); }; then
+    timed "$3" "${@:4}"
+  fi
+}
+
+# median_row NAME PEAK BYTES < TIMES: one row of the job table from lines of times in
+# microseconds (the program, the floor, awk, and the program before the change when there
+# is one).
 median_row() {
   awk -v name="$1" -v peak="$2" -v bytes="$3" "$awk_median"'
-    { n++; p[n] = $2 - $1; f[n] = $3 - $2; s[n] = $4 - $3; pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n]
-      if (NF > 4) { b[n] = $5 - $4; bf[n] = b[n] / f[n] } }
+    { n++; p[n] = $1 / 1e6; f[n] = $2 / 1e6; s[n] = $3 / 1e6; pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n]
+      if (NF > 3) { b[n] = $4 / 1e6; bf[n] = b[n] / f[n] } }
     END {
       printf "%-14s %9.1f %9.1f %9.1f %10.2f %10.3f %9.1f %9d", name, median(p, n) * 1000,
              median(f, n) * 1000, median(s, n) * 1000, median(pf, n), median(ps, n), bytes / 1e6, peak
-      if (NF > 4) printf " %9.1f %10.2f", median(b, n) * 1000, median(bf, n)
+      if (NF > 3) printf " %9.1f %10.2f", median(b, n) * 1000, median(bf, n)
       printf "\n"
     }'
 }
@@ -74,22 +96,15 @@ scenario() {
   "${scripted[@]}"
   cp "$name.awk.bat" "$name.expected"
 
+  local program floor scripted_us before_us=
   : >"$name.times"
   for ((i = 0; i <= runs; i++)); do  # round 0 warms the cache and is not counted
-    local t0=$EPOCHREALTIME
-    "$KELVOR" "$name" "${range[@]}" >/dev/null
-    local t1=$EPOCHREALTIME
-    grep -c '^frame' "$name.vue" >"$name.count"  # not /dev/null: grep stops at the first match
-    cat "$name.expected" >"$name.floor.bat"
-    local t2=$EPOCHREALTIME
-    "${scripted[@]}"
-    local t3=$EPOCHREALTIME
-    local t4=
-    if [[ -n $before ]]; then
-      "$before" "$name" "${range[@]}" -o"$name.before.bat" >/dev/null
-      t4=$EPOCHREALTIME
-    fi
-    ((i > 0)) && echo "$t0 $t1 $t2 $t3 $t4" >>"$name.times"
+    timed_before "$i" first before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
+    timed program run_quietly "$KELVOR" "$name" "${range[@]}"
+    timed floor floor_job "$name"
+    timed scripted_us "${scripted[@]}"
+    timed_before "$i" last before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
+    ((i > 0)) && echo "$program $floor $scripted_us $before_us" >>"$name.times"
   done
   check_outputs "$name" bat floor.bat awk.bat
   local peak
@@ -97,6 +112,15 @@ scenario() {
   local bytes
   bytes=$(stat -c %s "$name.expected")
   median_row "$name" "$peak" "$bytes" <"$name.times"
+}
+
+# run_quietly COMMAND...: COMMAND with its standard output thrown away.
+run_quietly() { "$@" >/dev/null; }
+
+# floor_job NAME: the job as plain tools do it: the scan as a count, the write as a copy.
+floor_job() {
+  count_frame_lines "$1"
+  cat "$1.expected" >"$1.floor.bat"
 }
 
 # check_outputs NAME SUFFIX...: the batch files NAME.SUFFIX of the rounds, and the one of
@@ -109,6 +133,12 @@ check_outputs() {
   done
 }
 
+# loop COUNT COMMAND...: COMMAND run COUNT times, its standard output thrown away.
+loop() {
+  local k
+  for ((k = 0; k < $1; k++)); do "${@:2}" >/dev/null; done
+}
+
 # typical_job NAME: a job of the usual size run 40 times in a shell loop, against 40 runs
 # of /bin/true (the floor: starting a process) and 40 of the awk program, so that
 # starting the program counts as much as its work.
@@ -116,21 +146,15 @@ typical_job() {
   local name=$1 loops=40
   make_scene "$name" 300 4 1024
   local scripted=(awk -v "name=$name" -v "tpl=$name.tpl" -v "bat=$name.awk.bat" -f "$root/bench/render.awk" "$name.vue")
+  local program floor scripted_us before_us=
   : >"$name.times"
   for ((i = 0; i <= runs; i++)); do
-    local t0=$EPOCHREALTIME
-    for ((k = 0; k < loops; k++)); do "$KELVOR" "$name" >/dev/null; done
-    local t1=$EPOCHREALTIME
-    for ((k = 0; k < loops; k++)); do /bin/true "$name" >/dev/null; done
-    local t2=$EPOCHREALTIME
-    for ((k = 0; k < loops; k++)); do "${scripted[@]}"; done
-    local t3=$EPOCHREALTIME
-    local t4=
-    if [[ -n $before ]]; then
-      for ((k = 0; k < loops; k++)); do "$before" "$name" -o"$name.before.bat" >/dev/null; done
-      t4=$EPOCHREALTIME
-    fi
-    ((i > 0)) && echo "$t0 $t1 $t2 $t3 $t4" >>"$name.times"
+    timed_before "$i" first before_us loop "$loops" "$before" "$name" -o"$name.before.bat"
+    timed program loop "$loops" "$KELVOR" "$name"
+    timed floor loop "$loops" /bin/true "$name"
+    timed scripted_us loop "$loops" "${scripted[@]}"
+    timed_before "$i" last before_us loop "$loops" "$before" "$name" -o"$name.before.bat"
+    ((i > 0)) && echo "$program $floor $scripted_us $before_us" >>"$name.times"
   done
   cp "$name.awk.bat" "$name.expected"
   check_outputs "$name" bat
@@ -139,26 +163,32 @@ typical_job() {
   median_row "$name x$loops" "$peak" "$(stat -c %s "$name.bat")" <"$name.times"
 }
 
-# scan_row NAME < TIMES: one row of the scan table from lines of time stamps (before the
-# program, after it, after wc -l, after grep -c, after awk, after the program before the
-# change): medians, and the ratios' median with their middle half (first to third
-# quartile) and their range.
+# scan_row NAME < TIMES: one row of the scan table from lines of times in microseconds (the
+# program, wc -l, grep -c, awk, and the program before the change when there is one):
+# medians, and the ratios' median with their middle half (first to third quartile) and
+# their range.
 scan_row() {
   awk -v name="$1" "$awk_median"'
     function spread(a, n) { return sprintf("%.2f (%.2f-%.2f, %.2f-%.2f)", median(a, n),
                                            quartile(a, n, 0.25), quartile(a, n, 0.75), a[1], a[n]) }
-    { n++; p[n] = $2 - $1; w[n] = $3 - $2; g[n] = $4 - $3; s[n] = $5 - $4
+    { n++; p[n] = $1 / 1e6; w[n] = $2 / 1e6; g[n] = $3 / 1e6; s[n] = $4 / 1e6
       pw[n] = p[n] / w[n]; pg[n] = p[n] / g[n]
-      if (NF > 5) { b[n] = $6 - $5; bw[n] = b[n] / w[n]; bg[n] = b[n] / g[n] } }
+      if (NF > 4) { b[n] = $5 / 1e6; bw[n] = b[n] / w[n]; bg[n] = b[n] / g[n] } }
     END {
       printf "%-14s %9.1f %9.1f %9.1f %9.1f  kelvor/wc %s  kelvor/grep %.2f\n", name,
              median(p, n) * 1000, median(w, n) * 1000, median(g, n) * 1000, median(s, n) * 1000,
              spread(pw, n), median(pg, n)
-      if (NF > 5)
+      if (NF > 4)
         printf "%-14s %9.1f %29s  before/wc %s  before/grep %.2f\n", "  before", median(b, n) * 1000,
                "", spread(bw, n), median(bg, n)
     }'
 }
+
+# count_lines NAME, count_frame_lines NAME: what the scan cannot do without, and grep's
+# count of the lines that begin with "frame" (not into /dev/null: grep would stop at the
+# first match).
+count_lines() { wc -l <"$1.vue" >"$1.count"; }
+count_frame_lines() { grep -c '^frame' "$1.vue" >"$1.count"; }
 
 # scan_scenario NAME FRAMES OBJECTS LINE_WIDTH: a large animation of which the program
 # reads every byte to find two frames, with -s0 -e10 so that it writes little.
@@ -170,23 +200,16 @@ scan_scenario() {
   "${scripted[@]}"
   cp "$name.awk.bat" "$name.expected"
 
+  local program lines frame_lines scripted_us before_us=
   : >"$name.times"
   for ((i = 0; i <= runs; i++)); do
-    local t0=$EPOCHREALTIME
-    "$KELVOR" "$name" -s0 -e10 >/dev/null
-    local t1=$EPOCHREALTIME
-    wc -l <"$name.vue" >"$name.count"
-    local t2=$EPOCHREALTIME
-    grep -c '^frame' "$name.vue" >"$name.count"  # not /dev/null: grep stops at the first match
-    local t3=$EPOCHREALTIME
-    "${scripted[@]}"
-    local t4=$EPOCHREALTIME
-    local t5=
-    if [[ -n $before ]]; then
-      "$before" "$name" -s0 -e10 -o"$name.before.bat" >/dev/null
-      t5=$EPOCHREALTIME
-    fi
-    ((i > 0)) && echo "$t0 $t1 $t2 $t3 $t4 $t5" >>"$name.times"
+    timed_before "$i" first before_us run_quietly "$before" "$name" -s0 -e10 -o"$name.before.bat"
+    timed program run_quietly "$KELVOR" "$name" -s0 -e10
+    timed lines count_lines "$name"
+    timed frame_lines count_frame_lines "$name"
+    timed scripted_us "${scripted[@]}"
+    timed_before "$i" last before_us run_quietly "$before" "$name" -s0 -e10 -o"$name.before.bat"
+    ((i > 0)) && echo "$program $lines $frame_lines $scripted_us $before_us" >>"$name.times"
   done
   check_outputs "$name" bat awk.bat
   scan_row "$name" <"$name.times"
