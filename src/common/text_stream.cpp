@@ -156,7 +156,8 @@ void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
 void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
                       TakePiece take, void* context) {
   const Wanted wanted{longest, keyword, take, context};
-  const bool searchable = keyword.size() >= 2 && keyword.find_first_of(std::string_view("\0\r\n", 3)) > 1;
+  const bool searchable =
+      keyword.size() >= 2 && keyword.find_first_of(std::string_view("\0\r\n", 3)) > 1;
   const char pair[] = {searchable ? keyword[0] : '\0', searchable ? keyword[1] : '\0', '\0'};
   const char cr_pair[] = {'\r', pair[1], '\0'};
   for (;;) {
@@ -168,13 +169,16 @@ void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view 
     const bool search = searchable && begins_with_short_lines(begin, end);
     if (search && find_pair(begin, end, cr_pair) != end)  // a CR before the second byte, or a NUL
       end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
-    char* const unended = search ? hand_over_found_lines(begin, end, pair, wanted) : hand_over_lines(begin, end, wanted);
+    char* const unended = search ? hand_over_found_lines(begin, end, pair, wanted)
+                                 : hand_over_lines(begin, end, wanted);
     if (reader.at_end) {
       hand_over_line(unended, end, wanted);  // the last line, which has no LF
       break;
     }
-    // The line that goes on: its whole pieces now, the rest with the bytes read next.
-    char* const rest_end = unended + drop_carriage_returns(unended, static_cast<std::size_t>(end - unended));
+    // The line that goes on: its whole pieces now, the rest (less than a piece) with the
+    // bytes read next, so that what is carried over and a read always fit the buffer.
+    char* const rest_end =
+        unended + drop_carriage_returns(unended, static_cast<std::size_t>(end - unended));
     const auto rest_size = static_cast<std::size_t>(rest_end - unended);
     char* const rest = unended + rest_size / longest * longest;
     hand_over_line(unended, rest, wanted);
