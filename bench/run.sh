@@ -6,9 +6,9 @@
 # (wc -l) and against grep -c '^frame' beside it. The typical job is timed 40 times in a
 # row against 40 runs of /bin/true, the cost of starting a process. Runs alternate, ratios
 # are taken pair by pair, and the tables show medians; every output is checked byte for
-# byte. The program before a change, when given, runs first in odd rounds and last in even
-# ones: a run right after another can be slower (a tenth, seen on tmpfs), and that must not
-# fall on one side.
+# byte. The program before a change, when given, runs just before the program in odd rounds
+# and just after it in even ones: a run right after another can be slower (a tenth, seen on
+# tmpfs), and that must not fall on one side.
 #   bench/run.sh [RUNS]          RUNS per scenario, 15 by default
 # KELVOR=path/to/kelvor skips the release build; BENCH_DIR sets the scene folder;
 # KELVOR_BEFORE=path/to/another/kelvor times that program too, in the same rounds, so that
@@ -61,11 +61,12 @@ timed() {
 
 # timed_before ROUND WHEN VAR COMMAND...: times COMMAND, which runs the program before the
 # change, into VAR when there is such a program and this is its turn in round ROUND: WHEN
-# is "first" (odd rounds) or "last" (even rounds).
+# is "first" (before the program, in odd rounds) or "second" (right after it, in even
+# rounds). The two programs thus always run one after the other, in turns.
 timed_before() {
   local round=$1 when=$2
   [[ -n $before ]] || return 0
-  if { [[ $when == first ]] && ((round % 2 == 1)); } || { [[ $when == last ]] && ((round % 2 == 0)); }; then
+  if { [[ $when == first ]] && ((round % 2 == 1)); } || { [[ $when == second ]] && ((round % 2 == 0)); }; then
     timed "$3" "${@:4}"
   fi
 }
@@ -76,11 +77,13 @@ timed_before() {
 median_row() {
   awk -v name="$1" -v peak="$2" -v bytes="$3" "$awk_median"'
     { n++; p[n] = $1 / 1e6; f[n] = $2 / 1e6; s[n] = $3 / 1e6; pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n]
-      if (NF > 3) { b[n] = $4 / 1e6; bf[n] = b[n] / f[n] } }
+      if (NF > 3) { b[n] = $4 / 1e6; bf[n] = b[n] / f[n]; pb[n] = p[n] / b[n] } }
     END {
       printf "%-14s %9.1f %9.1f %9.1f %10.2f %10.3f %9.1f %9d", name, median(p, n) * 1000,
              median(f, n) * 1000, median(s, n) * 1000, median(pf, n), median(ps, n), bytes / 1e6, peak
-      if (NF > 3) printf " %9.1f %10.2f", median(b, n) * 1000, median(bf, n)
+      if (NF > 3)
+        printf " %9.1f %10.2f  %.3f (%.3f-%.3f)", median(b, n) * 1000, median(bf, n), median(pb, n),
+               quartile(pb, n, 0.25), quartile(pb, n, 0.75)
       printf "\n"
     }'
 }
@@ -101,9 +104,9 @@ scenario() {
   for ((i = 0; i <= runs; i++)); do  # round 0 warms the cache and is not counted
     timed_before "$i" first before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
     timed program run_quietly "$KELVOR" "$name" "${range[@]}"
+    timed_before "$i" second before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
     timed floor floor_job "$name"
     timed scripted_us "${scripted[@]}"
-    timed_before "$i" last before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
     ((i > 0)) && echo "$program $floor $scripted_us $before_us" >>"$name.times"
   done
   check_outputs "$name" bat floor.bat awk.bat
@@ -151,9 +154,9 @@ typical_job() {
   for ((i = 0; i <= runs; i++)); do
     timed_before "$i" first before_us loop "$loops" "$before" "$name" -o"$name.before.bat"
     timed program loop "$loops" "$KELVOR" "$name"
+    timed_before "$i" second before_us loop "$loops" "$before" "$name" -o"$name.before.bat"
     timed floor loop "$loops" /bin/true "$name"
     timed scripted_us loop "$loops" "${scripted[@]}"
-    timed_before "$i" last before_us loop "$loops" "$before" "$name" -o"$name.before.bat"
     ((i > 0)) && echo "$program $floor $scripted_us $before_us" >>"$name.times"
   done
   cp "$name.awk.bat" "$name.expected"
@@ -205,10 +208,10 @@ scan_scenario() {
   for ((i = 0; i <= runs; i++)); do
     timed_before "$i" first before_us run_quietly "$before" "$name" -s0 -e10 -o"$name.before.bat"
     timed program run_quietly "$KELVOR" "$name" -s0 -e10
+    timed_before "$i" second before_us run_quietly "$before" "$name" -s0 -e10 -o"$name.before.bat"
     timed lines count_lines "$name"
     timed frame_lines count_frame_lines "$name"
     timed scripted_us "${scripted[@]}"
-    timed_before "$i" last before_us run_quietly "$before" "$name" -s0 -e10 -o"$name.before.bat"
     ((i > 0)) && echo "$program $lines $frame_lines $scripted_us $before_us" >>"$name.times"
   done
   check_outputs "$name" bat awk.bat
@@ -217,7 +220,7 @@ scan_scenario() {
 
 printf "%-14s %9s %9s %9s %10s %10s %9s %9s" scenario "kelvor ms" "floor ms" "awk ms" \
        "vs floor" "vs awk" "MB out" "peak KiB"
-[[ -n $before ]] && printf " %9s %10s" "before ms" "vs floor"
+[[ -n $before ]] && printf " %9s %10s  %s" "before ms" "vs floor" "kelvor/before (middle half)"
 printf "\n"
 typical_job typical
 scenario many-frames 32000 4 300
