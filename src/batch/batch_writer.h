@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include <host_limits.h>
+
 #include "common/run_settings.h"
 #include "common/text_stream.h"
 
@@ -46,9 +48,8 @@ struct MarkerTexts {
   std::string_view frame;        // for '#'
 };
 
-/// Bytes of a template copy made in advance, and frame numbers it may hold.
-constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{4} * 1024 * 1024;
-constexpr std::size_t TEMPLATE_COPY_FRAMES = std::size_t{256} * 1024;
+// A template copy made in advance holds TEMPLATE_COPY_SIZE bytes and TEMPLATE_COPY_FRAMES
+// frame numbers, as the host has room for (host_limits.h).
 
 /// Where the frame numbers stand in an expansion: offsets from `origin`.
 struct FramePlaces {

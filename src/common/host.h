@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include <host_limits.h>
+
 #include "common/run_settings.h"
 
 /// Replaces the arguments given to main with the host's own text of them: on Windows the
@@ -74,8 +76,7 @@ std::uintmax_t file_size(const char* path);
 /// symbolic or hard link.
 bool same_file(const char* a, const char* b);
 
-/// Bytes of a path that an OutputFile holds, terminator included.
-constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
+// An OutputFile's paths hold OUTPUT_PATH_SIZE bytes each (host_limits.h).
 
 /// A file written whole or not at all, so that a failed run leaves the file it was to
 /// replace as it was. The bytes go to a new file beside it (in the same folder, links

@@ -10,8 +10,8 @@
 
 namespace {
 
-/// Room for the longest message: two file names and a few lines of text.
-constexpr std::size_t MESSAGE_SIZE = 4 * NAME_BUFFER_SIZE;
+/// Room for the longest message: the usage text, or two file names and a line of text.
+constexpr std::size_t MESSAGE_SIZE = 2 * NAME_BUFFER_SIZE + 512;
 
 /// The cause of the failure to come, or empty.
 char failure_cause[MESSAGE_SIZE];

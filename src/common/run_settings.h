@@ -5,12 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <host_limits.h>
+
 /// Characters a file name may have.
 constexpr std::size_t NAME_LIMIT = 79;
 
-/// Bytes of every file-name buffer, terminator included: names are bytes on POSIX hosts
-/// and UTF-8 on Windows, where a character takes up to 4 bytes.
-constexpr std::size_t NAME_BUFFER_SIZE = 4 * NAME_LIMIT + 1;
+/// Bytes of every file-name buffer, terminator included.
+constexpr std::size_t NAME_BUFFER_SIZE = NAME_CHARACTER_BYTES * NAME_LIMIT + 1;
 
 struct RunSettings {
   // The scene name without its extension, as the batch file spells it (see host.h); may

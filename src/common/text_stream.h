@@ -13,15 +13,13 @@
 #include <span>
 #include <string_view>
 
+#include <host_limits.h>
+
 #include "common/host.h"
 
-/// Bytes held by one reader or writer between two transfers to or from its file.
-constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{64} * 1024;
-
-/// Bytes that take_line_pieces reads at a time: few enough that they are still in the
-/// processor's first-level cache (32 KiB or more) when it looks through them again. The
-/// first read of a file ends here, so this is where a test puts a line across a read's end.
-constexpr std::size_t LINE_SEARCH_READ = std::size_t{16} * 1024;
+// TEXT_BUFFER_SIZE, the bytes one reader or writer holds, and LINE_SEARCH_READ, the bytes
+// take_line_pieces reads at a time, are the host's (host_limits.h). The first read of a
+// file ends at LINE_SEARCH_READ, so this is where a test puts a line across a read's end.
 
 /// Room after the bytes read for what stops a search there: two bytes and a NUL.
 constexpr std::size_t SEARCH_STOP_ROOM = 3;
