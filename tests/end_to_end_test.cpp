@@ -29,12 +29,18 @@ const std::string USAGE =
     "         -pnnn        - Render every nnn'th frane\n"
     "\nex. kelvor ruby -aruby.vue -tani.tpl -oruby.bat -s0 -e10\n\n";
 
-/// The cause given for an invalid option: where the usage and the manual are.
-#ifdef _WIN32
+/// The cause given for an invalid option: where the usage and the manual are; and the
+/// system's reason for a name that names no file.
+#if defined(KELVOR_TEST_DOS)
+const std::string SEE_THE_USAGE =
+    "kelvor: without arguments kelvor prints its usage; for the manual, see README.TXT beside KELVOR.COM\n";
+const std::string NO_SUCH_FILE = "File not found";
+#elif defined(_WIN32)
 const std::string SEE_THE_USAGE =
     "kelvor: without arguments kelvor prints its usage; for the manual, see README.txt beside kelvor.exe\n";
 #else
 const std::string SEE_THE_USAGE = "kelvor: without arguments kelvor prints its usage; for the manual, see man kelvor\n";
+const std::string NO_SUCH_FILE = "No such file or directory";
 #endif
 
 /// The message for a file name too long, naming it.
@@ -99,7 +105,7 @@ TEST(EndToEnd, CommandLine) {
        {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')}, 1, too_long(std::string(76, 'o') + ".bat"),
        {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 #ifdef _WIN32
   for (const char* root : {"C:\\.bat", "Z:\\.bat"}) EXPECT_FALSE(file_exists(root)) << root;
 #endif
@@ -150,7 +156,7 @@ TEST(EndToEnd, FileNames) {
        "Generating frames 1 through 1\nOutput to: ruby.bat\n",
        {{"ruby.bat", "ruby\r\n"}}},
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 }
 
 TEST(EndToEnd, FrameRange) {
@@ -183,10 +189,10 @@ TEST(EndToEnd, FrameRange) {
 #ifndef _WIN32
       {"no animation, no range", {{"ruby.tpl", "#"}}, {"ruby", "-e5"}, 1,
        "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {},
-       "kelvor: ruby.vue: No such file or directory; name the animation with -a, or give the frames with -s and -e\n"},
+       "kelvor: ruby.vue: " + NO_SUCH_FILE + "; name the animation with -a, or give the frames with -s and -e\n"},
       {"a mistyped animation", {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}}, {"ruby", "-aruby.veu", "-s0"}, 1,
        "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}, {},
-       "kelvor: ruby.veu: No such file or directory; name the animation with -a, or give the frames with -s and -e\n"},
+       "kelvor: ruby.veu: " + NO_SUCH_FILE + "; name the animation with -a, or give the frames with -s and -e\n"},
 #endif
       {"numbers wrap at 16 bits", {{"ruby.tpl", "#,"}}, {"ruby", "-s65537", "-e65538"}, 0,
        "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1,\r\n2,\r\n"}}},
@@ -204,7 +210,7 @@ TEST(EndToEnd, FrameRange) {
        "Generating frames 0 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", "00\r\n01\r\n02\r\n03\r\n04\r\n05\r\n06\r\n07\r\n08\r\n09\r\n10\r\n"}}},
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 }
 
 TEST(EndToEnd, BatchFile) {
@@ -292,7 +298,7 @@ TEST(EndToEnd, BatchFile) {
          "c:\\anim\\longn107|c:\\anim\\longname\r\n"}}},
 #endif
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 }
 
 #ifndef _WIN32
@@ -320,7 +326,7 @@ TEST(EndToEnd, WholeCharactersOfUtf8Names) {
       {"a name too long is shown cut between characters", {}, {"ruby", "-a" + std::string(99, 'a') + "éb"}, 1,
        too_long(std::string(99, 'a') + "..."), {}},
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 }
 #endif
 
@@ -349,7 +355,7 @@ TEST(EndToEnd, ArgumentsThatAreNotUnicode) {
        {"ruby", "-a\xED\xA0\xB5\xED\xB2\x9C"}, 0,
        "Generating frames 4 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "4\r\n"}}},
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 }
 
 // Names are counted in characters, and the name buffers hold 79 of four bytes each. The
@@ -376,7 +382,7 @@ TEST(EndToEnd, NamesOfFourByteCharacters) {
        {"ruby", "-s3", "-e3", "-o" + folder + script_a(39)}, 1,
        too_long(shown(39) + "/" + shown(39) + ".bat"), {}},
   };
-  for (const auto& c : cases) check_case(c);
+  check_cases(cases);
 }
 #endif
 
@@ -388,7 +394,7 @@ TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
   write_files(dir, {{"ruby.vue", "frame 3\nframe 120\n"}, {"ruby.tpl", "render $.vue # $#.tga\n"}});
   const auto copies = [&](const std::string& name) {
     std::multiset<std::string> lines;
-    std::istringstream batch(read_file(dir.file(name)));
+    std::istringstream batch(read_file(dir.file(host_name(name))));
     for (std::string line; std::getline(batch, line);) lines.insert(line);
     return lines;
   };
@@ -396,23 +402,28 @@ TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
     int step;
     std::size_t frames;  // from 3 to 120
   } steps[] = {{1, 118}, {2, 59}, {3, 40}, {7, 17}};
+  const int machine_counts[] = {2, 3, 5};
+  // Every run first, all in one go; the batch files' names fit DOS's 8 characters.
+  const auto machine_name = [](int step, int machines, int k) {
+    return "s" + std::to_string(step) + "n" + std::to_string(machines) + "k" + std::to_string(k);
+  };
+  std::vector<ProgramRun> runs;
   for (const auto& s : steps) {
-    const std::string one = "one" + std::to_string(s.step);
-    ASSERT_EQ(run_kelvor(dir.path(), {"ruby", "-p" + std::to_string(s.step), "-o" + one}).status, 0);
-    const std::multiset<std::string> single = copies(one + ".bat");
+    runs.push_back({dir.path(), {"ruby", "-p" + std::to_string(s.step), "-oone" + std::to_string(s.step)}});
+    for (const int machines : machine_counts)
+      for (int k = 0; k < machines; ++k)
+        runs.push_back({dir.path(), {"ruby", "-s" + std::to_string(3 + k * s.step),
+                                     "-p" + std::to_string(machines * s.step), "-o" + machine_name(s.step, machines, k)}});
+  }
+  for (const Outcome& run : run_kelvor_all(runs)) EXPECT_EQ(run.status, 0) << run.output;
+
+  for (const auto& s : steps) {
+    const std::multiset<std::string> single = copies("one" + std::to_string(s.step) + ".bat");
     EXPECT_EQ(single.size(), s.frames) << "step " << s.step;
     EXPECT_EQ(single.count("render ruby.vue 003 ruby003.tga\r"), 1u) << "step " << s.step;
-    for (const int machines : {2, 3, 5}) {
+    for (const int machines : machine_counts) {
       std::multiset<std::string> shared;
-      for (int k = 0; k < machines; ++k) {
-        std::ostringstream batch_name;
-        batch_name << "s" << s.step << "n" << machines << "k" << k;
-        const std::string batch = batch_name.str();
-        const Outcome run = run_kelvor(dir.path(), {"ruby", "-s" + std::to_string(3 + k * s.step),
-                                                    "-p" + std::to_string(machines * s.step), "-o" + batch});
-        EXPECT_EQ(run.status, 0) << run.output;
-        shared.merge(copies(batch + ".bat"));
-      }
+      for (int k = 0; k < machines; ++k) shared.merge(copies(machine_name(s.step, machines, k) + ".bat"));
       EXPECT_EQ(shared, single) << machines << " machines, step " << s.step;
     }
   }
@@ -476,5 +487,5 @@ TEST(EndToEnd, RealAnimation) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
                             "Generating frames 0 through 30 (every 10 frames)\nOutput to: MIKKO.bat\n"));
-  EXPECT_EQ(read_file(dir.file("MIKKO.bat")), "MIKKO00\r\nMIKKO10\r\nMIKKO20\r\nMIKKO30\r\n");
+  EXPECT_EQ(read_file(dir.file(host_name("MIKKO.bat"))), "MIKKO00\r\nMIKKO10\r\nMIKKO20\r\nMIKKO30\r\n");
 }

@@ -12,6 +12,18 @@ Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args)
   return run_program(KELVOR_PROGRAM, dir, args);
 }
 
+std::vector<Outcome> run_kelvor_all(const std::vector<ProgramRun>& runs) {
+  std::vector<Outcome> outcomes;
+  for (const ProgramRun& run : runs) outcomes.push_back(run_kelvor(run.dir, run.args));
+  return outcomes;
+}
+
+const char* reason_not_run(const std::vector<std::string>&, const std::vector<std::string>&, bool) {
+  return nullptr;
+}
+
+std::string host_name(std::string_view name) { return std::string(name); }
+
 void send_output_to_errors() {
   std::fflush(stdout);
 #ifdef _WIN32

@@ -25,6 +25,32 @@ Outcome run_program(const std::string& program, const std::string& dir,
 /// Runs the program under test with `args` in the folder `dir`.
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args);
 
+/// One run of the program under test: its folder and its arguments. For the DOS build only:
+/// a command that DOS's shell runs right after it in the same folder and session, and a
+/// host folder that the session mounts as drive D:.
+struct ProgramRun {
+  std::string dir;
+  std::vector<std::string> args;
+  std::string then = {};
+  std::string drive_d = {};
+};
+
+/// Runs the program under test once for each of `runs`, in order, and gives what each
+/// left. The DOS build's runs all go into one session of the emulator.
+std::vector<Outcome> run_kelvor_all(const std::vector<ProgramRun>& runs);
+
+/// Why a run with files `names` (relative paths, a folder's ending in '/') and `args`
+/// cannot mean here what it means on the host it was written for, or null when it can.
+/// `needs_host_files`: the run prepares or checks what files cannot say (links, pipes,
+/// permissions). Null on every host but DOS, whose names are short and whose command line
+/// is short too.
+const char* reason_not_run(const std::vector<std::string>& names, const std::vector<std::string>& args,
+                           bool needs_host_files);
+
+/// `name` as a run gives it back on this host: unchanged, or for the DOS build in lower
+/// case, as the runner gives back the upper-case names that DOS writes.
+std::string host_name(std::string_view name);
+
 /// For the statement of a death test, which ends the process: what it prints on standard
 /// output goes to standard error from here on, where the death test reads it (as text: with
 /// LF line ends on every host). A capture of standard output would leave its file behind,

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,10 @@ struct Case {
   std::function<void(const TempDir&)> after = {};
 };
 
-/// Runs `c` in a fresh folder and checks, as test expectations, all that it says.
+/// Runs each of `cases` in a fresh folder and checks, as test expectations, all that it
+/// says. A case that cannot mean on this host what it says (see reason_not_run) is not run,
+/// and the reason is shown.
+void check_cases(std::span<const Case> cases);
+
+/// check_cases for one case.
 void check_case(const Case& c);

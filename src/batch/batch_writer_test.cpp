@@ -13,7 +13,8 @@ using namespace std::literals;
 namespace {
 
 /// The batch file bytes that one pass over a template holding `template_bytes` gives, read
-/// as a stream; the same bytes must come from a copy prepared in advance, frame filled in.
+/// as a stream; the same bytes must come from a copy prepared in advance, frame filled in,
+/// when the copy has room for them (the host's TEMPLATE_COPY_SIZE and TEMPLATE_COPY_FRAMES).
 std::string expand(std::string_view template_bytes, std::string_view base_name, int end_frame,
                    int frame) {
   const TempDir dir;
@@ -34,8 +35,14 @@ std::string expand(std::string_view template_bytes, std::string_view base_name, 
     EXPECT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
     if (prepared) {
       static TemplateCopy copy;
-      EXPECT_TRUE(prepare_template_copy(template_text, prepared_texts, copy));
-      write_copy_for_frame(copy, texts.frame, batch);
+      const std::string_view text = template_bytes.substr(0, template_bytes.find('\x1a'));
+      const bool fits = batches[false].size() <= TEMPLATE_COPY_SIZE &&
+                        static_cast<std::size_t>(std::count(text.begin(), text.end(), '#')) <= TEMPLATE_COPY_FRAMES;
+      EXPECT_EQ(prepare_template_copy(template_text, prepared_texts, copy), fits);
+      if (fits)
+        write_copy_for_frame(copy, texts.frame, batch);
+      else
+        write_as_is(batch, batches[false]);  // nothing to compare
     } else {
       expand_template(template_text, batch, texts);
     }
