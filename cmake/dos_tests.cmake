@@ -39,7 +39,7 @@ if(NOT KELVOR_CAN_BUILD_DOS OR NOT KELVOR_DOSBOX)
     set(reason "DOSBox is not installed (apt-get install dosbox)")
   endif()
   add_test(NAME dos_program COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
-  set_tests_properties(dos_program PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " LABELS dos)
+  set_tests_properties(dos_program PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " LABELS "dos;dosbox")
   return()
 endif()
 
@@ -64,4 +64,4 @@ target_compile_definitions(kelvor_dos_tests PRIVATE KELVOR_TEST_DOS
 target_link_libraries(kelvor_dos_tests PRIVATE kelvor_warnings GTest::gtest_main)
 add_dependencies(kelvor_dos_tests kelvor_dos)
 gtest_discover_tests(kelvor_dos_tests TEST_PREFIX dos. DISCOVERY_TIMEOUT 30
-                     PROPERTIES TIMEOUT 300 LABELS dos)
+                     PROPERTIES TIMEOUT 300 LABELS "dos;dosbox")

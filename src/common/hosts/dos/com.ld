@@ -4,10 +4,9 @@
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
-/* The file's most, and the stack's: the deepest call chain takes about 12 KiB (-fstack-usage
-   tells), and interrupts and DOS take some of the program's stack too. */
+/* The file's most. The stack's, STACK_SIZE, comes from the build, which checks it against
+   the deepest chain of calls (see CMakeLists.txt). */
 COM_FILE_LIMIT = 32K;
-STACK_SIZE = 16K;
 
 SECTIONS
 {
