@@ -157,3 +157,22 @@ TEST(Dos, AFullDriveKeepsTheBatchFile) {
   }
   umount(disk.c_str());
 }
+
+// Ctrl-C while the batch file is written ends the run with status 1, and leaves the batch
+// file that was there as it was, with no temporary file beside it.
+TEST(Dos, CtrlCKeepsTheBatchFile) {
+  const TempDir dir;
+  const std::string old = "rem my own batch file\r\n";
+  write_file(dir.file("ruby.tpl"), "render $.vue # $#.tga\r\n");
+  write_file(dir.file("ruby.bat"), old);
+  ProgramRun run{dir.path(), {"ruby", "-s0", "-e3000"}};
+  run.break_at_write = 3;  // of about 9
+  const Outcome made = run_kelvor_all({run}).front();
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.output, host_line_ends(std::string(BANNER) + "Generating frames 0 through 3000\nOutput to: ruby.bat\n"));
+  EXPECT_EQ(made.errors, host_line_ends("kelvor: ruby.bat: interrupted (Ctrl-C); left as it was\n"));
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"ruby.bat", "ruby.tpl"}));
+  EXPECT_EQ(read_file(dir.file("ruby.bat")), old);
+}

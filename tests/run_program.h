@@ -26,13 +26,15 @@ Outcome run_program(const std::string& program, const std::string& dir,
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args);
 
 /// One run of the program under test: its folder and its arguments. For the DOS build only:
-/// a command that DOS's shell runs right after it in the same folder and session, and a
-/// host folder that the session mounts as drive D:.
+/// a command that DOS's shell runs right after it in the same folder and session, a host
+/// folder that the session mounts as drive D:, and the write to a file (1 for the first)
+/// at which Ctrl-C is pressed, if any.
 struct ProgramRun {
   std::string dir;
   std::vector<std::string> args;
   std::string then = {};
   std::string drive_d = {};
+  int break_at_write = 0;
 };
 
 /// Runs the program under test once for each of `runs`, in order, and gives what each

@@ -112,7 +112,9 @@ std::vector<Outcome> run_kelvor_all(const std::vector<ProgramRun>& runs) {
       folders.push_back(runs[i].dir);
     }
     const std::string name = "R" + std::to_string(1000 + i).substr(1);
-    batch += "CD \\" + folder_of(runs[i].dir) + "\r\n\\RUNCASE \\O\\" + name + " \\KELVOR.COM";
+    batch += "CD \\" + folder_of(runs[i].dir) + "\r\n\\RUNCASE ";
+    if (runs[i].break_at_write > 0) batch += "/C" + std::to_string(runs[i].break_at_write) + " ";
+    batch += "\\O\\" + name + " \\KELVOR.COM";
     for (const std::string& arg : runs[i].args) batch += " " + arg;
     batch += "\r\n";
     if (!runs[i].then.empty()) batch += runs[i].then + "\r\n";

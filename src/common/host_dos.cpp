@@ -123,8 +123,10 @@ OutputFile* output_in_progress = nullptr;
 /// Ctrl-C or Ctrl-Break while the batch file is written: the file it was to replace stays
 /// as it was, and the run ends with status 1.
 void end_on_break() {
-  if (output_in_progress != nullptr) abandon_output_file(*output_in_progress);
-  explain_failure("interrupted (Ctrl-C); no batch file was changed");
+  if (output_in_progress != nullptr) {
+    explain_failure("%s: interrupted (Ctrl-C); left as it was", output_in_progress->target);
+    abandon_output_file(*output_in_progress);
+  }
   fail_with_message("%s", "");
 }
 

@@ -1,9 +1,12 @@
 // RUNCASE.COM, the tests' runner inside DOSBox, where the shell can redirect standard output
 // but not standard error, and gives a program's status only to IF ERRORLEVEL:
-//   RUNCASE PREFIX PROGRAM ARGUMENTS...
+//   RUNCASE [/Cn] PREFIX PROGRAM ARGUMENTS...
 // runs PROGRAM with ARGUMENTS, exactly as typed, with standard output in PREFIX.OUT and
 // standard error in PREFIX.ERR, and writes its exit status in PREFIX.RC as a decimal
 // number. Ends with status 0 when the program ran, 1 when it could not be run.
+// With /Cn, Ctrl-C is pressed at the program's n-th write to a file (a handle above 4), as
+// DOS would act on it there: the program's Ctrl-C handler (interrupt 23h) runs before the
+// write, which goes on if the handler returns. DOSBox itself never calls that handler.
 
 #include "common/hosts/dos/dos.h"
 
@@ -25,6 +28,55 @@ struct [[gnu::packed]] ExecBlock {
 };
 
 unsigned char empty_fcb[16];
+
+// The hook on DOS's calls (interrupt 21h) that presses Ctrl-C: it counts down the writes to
+// files and, at the one that brings the count to 0, calls interrupt 23h, then DOS.
+extern "C" uint16_t writes_before_break;
+extern "C" uint16_t dos_vector[2];  // DOS's own handler: offset, segment
+extern "C" void break_at_write();
+asm(R"(
+  .text
+break_at_write:
+  cmpb $0x40, %ah
+  jne 1f
+  cmpw $5, %bx
+  jb 1f
+  cmpw $0, %cs:writes_before_break
+  je 1f
+  decw %cs:writes_before_break
+  jnz 1f
+  int $0x23
+1:
+  ljmpw *%cs:dos_vector
+  .data
+  .globl writes_before_break, dos_vector
+writes_before_break: .word 0
+dos_vector: .word 0, 0
+  .text
+)");
+
+/// Sets interrupt 21h to `handler`, or back to DOS's own with null.
+void hook_dos(void (*handler)()) {
+  DosRegisters r;
+  if (handler != nullptr) {
+    uint16_t segment;
+    r.ax = 0x3521;
+    asm volatile("int $0x21\n\tmovw %%es, %0\n\tpushw %%ds\n\tpopw %%es"
+                 : "=r"(segment), "+a"(r.ax), "=b"(r.bx)
+                 :
+                 : "memory");
+    dos_vector[0] = r.bx;
+    dos_vector[1] = segment;
+    set_interrupt_vector(0x21, handler);
+    return;
+  }
+  uint16_t function = 0x2521;
+  uint16_t offset = dos_vector[0];
+  asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(function), "+d"(offset)
+               : "r"(dos_vector[1])
+               : "memory");
+}
 
 long create(const char* path) {
   DosRegisters r;
@@ -91,11 +143,20 @@ void append_number(char* out, unsigned value) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // "/Cn": Ctrl-C at the n-th write to a file.
+  int words = 2;
+  if (argc > 1 && argv[1][0] == '/' && argv[1][1] == 'C') {
+    for (const char* digit = argv[1] + 2; *digit >= '0' && *digit <= '9'; ++digit)
+      writes_before_break = static_cast<uint16_t>(writes_before_break * 10 + (*digit - '0'));
+    ++argv;
+    --argc;
+    ++words;
+  }
   if (argc < 3) return 1;
-  // The child's tail: what follows the second word of this one, as it stands.
+  // The child's tail: what follows this one's words before it, as it stands.
   const volatile unsigned char* const tail = reinterpret_cast<volatile unsigned char*>(TAIL_LENGTH);
   unsigned at = 1;
-  for (int word = 0; word < 2; ++word) {
+  for (int word = 0; word < words; ++word) {
     while (at <= tail[0] && (tail[at] == ' ' || tail[at] == '\t')) ++at;
     while (at <= tail[0] && tail[at] != ' ' && tail[at] != '\t' && tail[at] != '\r') ++at;
   }
@@ -125,7 +186,10 @@ int main(int argc, char* argv[]) {
                      offset_of(child_tail), segment,
                      offset_of(empty_fcb), segment,
                      offset_of(empty_fcb), segment};
-  if (!run(argv[2], block)) return 1;
+  if (writes_before_break > 0) hook_dos(break_at_write);
+  const bool ran = run(argv[2], block);
+  if (writes_before_break > 0 || dos_vector[1] != 0) hook_dos(nullptr);
+  if (!ran) return 1;
   DosRegisters status;
   status.ax = 0x4D00;
   call_dos(status);
