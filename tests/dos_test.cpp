@@ -75,6 +75,18 @@ TEST(Dos, DrivesAndBackslashes) {
   check_cases(cases);
 }
 
+// The command tail is split as DOS C programs split it: spaces and tabs between arguments,
+// double quotes around what goes together, the quotes themselves left out.
+TEST(Dos, TheCommandTail) {
+  const Case cases[] = {
+      {"quotes are left out", SCENE, {"\"ruby\"", "-s\"1\"", "\"-e\"2"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "ruby 1\r\nruby 2\r\n"}}},
+      {"and hold a space within one argument", SCENE, {"ruby", "\"-s1", "-e1\""}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "ruby 1\r\nruby 2\r\n"}}},
+  };
+  check_cases(cases);
+}
+
 // What fits one segment: every frame number there is, a line longer than any buffer, the
 // longest name, an animation that is empty or not text at all.
 TEST(Dos, Limits) {

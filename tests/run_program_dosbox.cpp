@@ -78,8 +78,10 @@ const char* reason_not_run(const std::vector<std::string>& names, const std::vec
   for (const std::string& arg : args) {
     const bool plain = std::all_of(arg.begin(), arg.end(), [](char c) {
       const auto byte = static_cast<unsigned char>(c);
-      return byte > ' ' && byte < 0x7F && std::string_view("\"%<>|").find(c) == std::string_view::npos;
+      return byte > ' ' && byte < 0x7F && std::string_view("%<>|").find(c) == std::string_view::npos;
     });
+    // A double quote goes through as typed: the DOS rows use it to group (their arguments
+    // are the words of a DOS command line); the other rows that have one have spaces too.
     if (!plain || arg.empty()) return "an argument DOS's command line cannot carry as it is";
     tail += 1 + arg.size();
   }
