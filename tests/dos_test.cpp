@@ -75,6 +75,28 @@ TEST(Dos, DrivesAndBackslashes) {
   check_cases(cases);
 }
 
+// Names DOS cannot give one file are refused before anything is written; the names the
+// program gives its own files stay out of the way of the user's.
+TEST(Dos, NamesThatAreNoFile) {
+  const std::string not_a_name = "Not a name DOS can give one file\n";
+  const Files folder_scene = {{"ruby.vue/", ""}, {"ruby.tpl", "$ #\r\n"}};
+  const Case cases[] = {
+      {"a wildcard", SCENE, {"ruby", "-or*.bat"}, 1, RANGE + "Unable to open output file 'r*.bat'", {}, {},
+       "\nkelvor: r*.bat: " + not_a_name},
+      {"another", SCENE, {"ruby", "-oR?BY"}, 1, RANGE + "Unable to open output file 'R?BY.bat'", {}, {},
+       "\nkelvor: R?BY.bat: " + not_a_name},
+      {"a folder and an extension alone", SCENE, {"ruby", "-osub\\"}, 1,
+       RANGE + "Unable to open output file 'sub\\.bat'", {}, {}, "\nkelvor: sub\\.bat: " + not_a_name},
+      {"the temporary file's own name", SCENE, {"ruby", "-okelvor00.tmp"}, 0, RANGE + "Output to: kelvor00.tmp\n",
+       {{"kelvor00.tmp", WRITTEN}}},
+      {"a folder as the animation, frames given", folder_scene, {"ruby", "-s0", "-e2"}, 0,
+       RANGE + "Output to: ruby.bat\n", {{"ruby.bat", WRITTEN}}},
+      {"and not given", folder_scene, {"ruby"}, 1, "\nNo start frame specified\n", {}, {},
+       "kelvor: ruby.vue: Access denied; name the animation with -a, or give the frames with -s and -e\n"},
+  };
+  check_cases(cases);
+}
+
 // The command tail is split as DOS C programs split it: spaces and tabs between arguments,
 // double quotes around what goes together, the quotes themselves left out.
 TEST(Dos, TheCommandTail) {

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Codes of the program's own, for what DOS has no code for; above DOS's, which are bytes.
+constexpr uint16_t NOT_A_DOS_NAME = 0x100;
+constexpr uint16_t NO_TEMPORARY_NAME = 0x101;
+
 constexpr uint16_t READ_ONLY = 0x01;
 constexpr uint16_t FOLDER = 0x10;
 constexpr uint16_t KEPT_ATTRIBUTES = 0x02 | 0x04 | 0x20;  // hidden, system, archive
@@ -39,6 +43,17 @@ bool is_device_name(const char* path) {
     if (i == length && device[i] == '\0') return true;
   }
   return false;
+}
+
+/// True when `path` can name one file that DOS can make: its last part has a name before
+/// any dot, and no part holds a wildcard ('*' or '?'), which names no file but matches
+/// many (DOSBox would even make a file of that name, which DOS could not name again).
+bool is_file_name(const char* path) {
+  const char* const name = last_part(path);
+  if (*name == '\0' || *name == '.') return false;
+  for (const char* at = path; *at != '\0'; ++at)
+    if (*at == '*' || *at == '?') return false;
+  return true;
 }
 
 /// The attributes of the file or folder `path` names, or -1 when it names none (dos_error
@@ -133,8 +148,18 @@ void end_on_break() {
 /// Ctrl-C once the batch file is in place or being put there: the run is as good as done.
 void go_on_after_break() {}
 
+/// True when the last parts of `a` and `b` are the same name, in any letter case.
+bool same_last_part(const char* a, const char* b) {
+  a = last_part(a);
+  b = last_part(b);
+  for (; *a != '\0' && upper(*a) == upper(*b); ++a, ++b) {
+  }
+  return *a == '\0' && *b == '\0';
+}
+
 /// Creates a new file for `output.target` in its folder, named KELVOR00.TMP to
-/// KELVOR99.TMP, whichever is free first, and names it in `output.temporary`.
+/// KELVOR99.TMP, whichever is free first and is not the target's own name, and names it in
+/// `output.temporary`.
 long create_beside(OutputFile& output) {
   const std::size_t folder = static_cast<std::size_t>(last_part(output.target) - output.target);
   constexpr char NAME[] = "KELVOR00.TMP";
@@ -148,12 +173,14 @@ long create_beside(OutputFile& output) {
   for (int n = 0; n < 100; ++n) {
     name[6] = static_cast<char>('0' + n / 10);
     name[7] = static_cast<char>('0' + n % 10);
+    if (same_last_part(output.temporary, output.target)) continue;
     DosRegisters r;
     r.ax = 0x5B00;  // create a new file, never an existing one
     r.dx = offset_of(output.temporary);
     if (call_dos(r)) return r.ax;
     if (dos_error != DOS_FILE_EXISTS) break;
   }
+  if (dos_error == DOS_FILE_EXISTS) dos_error = NO_TEMPORARY_NAME;
   output.temporary[0] = '\0';
   return -1;
 }
@@ -214,6 +241,8 @@ const char* system_error_text(int code) {
       {0x20, "Sharing violation"},   {0x21, "Lock violation"},
       {DOS_DISK_FULL, "Disk full"},  {DOS_FILE_EXISTS, "File exists"},
       {0x52, "Cannot make directory entry"},
+      {NOT_A_DOS_NAME, "Not a name DOS can give one file"},
+      {NO_TEMPORARY_NAME, "KELVOR00.TMP to KELVOR99.TMP are all taken in its folder"},
   };
   for (const auto& t : TEXTS)
     if (t.code == code) return t.text;
@@ -232,7 +261,13 @@ FileKind file_kind(const char* path) {
 std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
   // A device is known by its name before it is opened: a read from CON or AUX would wait.
   kind = file_kind(path);
-  if (kind == FileKind::device || kind == FileKind::folder) return nullptr;
+  if (kind == FileKind::device) return nullptr;
+  if (kind == FileKind::folder) {
+    // DOS opens no folder: a reader that takes any file finds none there.
+    if (accept == Accept::any_file) kind = FileKind::missing;
+    dos_error = DOS_ACCESS_DENIED;
+    return nullptr;
+  }
   const long handle = open_handle(path, 0);
   if (handle < 0) {
     kind = FileKind::missing;
@@ -273,7 +308,11 @@ bool open_output_file(OutputFile& output, const char* path) {
   output.temporary[0] = '\0';
   output.replaces = false;
   const std::size_t length = std::strlen(path);
-  if (length >= sizeof output.target || is_device_name(path)) return write_in_place(output, path);
+  if (is_device_name(path)) return write_in_place(output, path);
+  if (length >= sizeof output.target || !is_file_name(path)) {
+    dos_error = NOT_A_DOS_NAME;
+    return false;
+  }
   std::memcpy(output.target, path, length + 1);
 
   const long attributes = attributes_of(path);
