@@ -253,7 +253,9 @@ TEST(Faults, UnwritableAndUnreadable) {
     // No new file can be made beside it: it is written in place, as it may be.
     faults.push_back({"a batch file in a folder without write permission", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/ruby.bat", "mine\r\n"}},
                       {"ruby", "-oro/ruby"}, 0, RANGE + "Output to: ro/ruby.bat\n", {{"ro/ruby.bat", "ruby 0\r\nruby 1\r\nruby 2\r\n"}},
-                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); }, ""});
+                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); }, "",
+                      // so that the folder and the file in it can be removed
+                      [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0755); }});
     faults.push_back({"an unreadable template", SCENE, {"ruby"}, 1,
                       RANGE + "Unable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}},
                       [](const TempDir& dir) { chmod(dir.file("ruby.tpl").c_str(), 0); },
