@@ -85,13 +85,15 @@ constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
 
 /// A file written whole or not at all, so that a failed run leaves the file it was to
 /// replace as it was, and a run that succeeds leaves it the same file in all but its bytes.
-/// The bytes go to a new file beside it (in its folder, links followed), named
-/// "<name>.kelvor-<process>-<n>.tmp" with n from 1 to 100; once the new file is whole:
-/// - it is renamed over the old one where nobody could tell them apart but by their bytes:
-///   the old file has no other name, no mount on it and nothing of its own that a rename
-///   would lose (access rights beyond its permissions, attributes the user gave it), and
-///   the new one has all it has that a rename keeps (owner, group, permissions; on Windows
-///   its attributes and short name, which the host's own call for replacing carries over);
+/// The bytes go to a new file beside it (in its folder, links followed), under a name that
+/// no other run takes: on Linux and Windows "<name>.kelvor-<process>-<n>.tmp", with the
+/// first n from 1 to 100 that is free. Once the new file is whole:
+/// - it takes the old one's name, by one rename where the host has one, where nobody could
+///   tell them apart but by their bytes: the old file has no other name, no mount on it and
+///   nothing of its own that the new one would lack (access rights beyond its permissions,
+///   attributes the user gave it), and the new one could be given all that a rename keeps
+///   (owner, group and permissions; on Windows attributes, access rights and short name,
+///   which the host's own call for replacing carries over);
 /// - elsewhere, or where that rename fails, its bytes are copied into the old file, which
 ///   thus stays the same file, and it is removed. Where that copy fails the old file may
 ///   have lost its bytes: the new file is then kept whole (kept_output_file names it).
@@ -99,9 +101,9 @@ constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
 /// (a pipe, a device), a file that its name reaches without naming its folder (through a
 /// process's open files, or removed since it was opened), and an existing file beside
 /// which no new file can be made (a folder that may not be written, a disk without room
-/// for another file) are written in place. A run that the user ends (an interrupt, a
-/// termination or a hang-up; Ctrl-C, Ctrl-Break or the console closing) removes the new
-/// file first, unless its bytes are being copied into the old file: that copy ends first.
+/// for another file) are written in place. A run that the user ends (Ctrl-C, Ctrl-Break,
+/// a signal that ends the process, the console closing) removes the new file first, unless
+/// its bytes are being copied into the old file: that copy ends first.
 struct OutputFile {
   std::FILE* file = nullptr;
   char target[OUTPUT_PATH_SIZE] = {};     // the file replaced: the name given, links followed
