@@ -664,7 +664,8 @@ TEST(Faults, ABatchFileThatIsAMountPointIsCopiedInto) {
   const TempDir dir;
   write_files(dir,
               {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"host.bat", "old\r\n"}, {"ruby.bat", ""}});
-  const Mount bound(dir.file("host.bat").c_str(), dir.file("ruby.bat"), nullptr, MS_BIND);
+  // The type is not looked at for a bind, but memcheck wants a text there.
+  const Mount bound(dir.file("host.bat").c_str(), dir.file("ruby.bat"), "none", MS_BIND);
   if (!bound.mounted()) GTEST_SKIP() << "binding a file over another needs root";
   const Outcome run = run_kelvor(dir.path(), {"ruby"});
   EXPECT_EQ(run.status, 0);
