@@ -80,6 +80,8 @@ TEST(Dos, DrivesAndBackslashes) {
 TEST(Dos, NamesThatAreNoFile) {
   const std::string not_a_name = "Not a name DOS can give one file\n";
   const Files folder_scene = {{"ruby.vue/", ""}, {"ruby.tpl", "$ #\r\n"}};
+  Files names_taken = SCENE;
+  for (int n = 0; n < 100; ++n) names_taken.emplace_back("kelvor" + std::to_string(100 + n).substr(1) + ".tmp", "");
   const Case cases[] = {
       {"a wildcard", SCENE, {"ruby", "-or*.bat"}, 1, RANGE + "Unable to open output file 'r*.bat'", {}, {},
        "\nkelvor: r*.bat: " + not_a_name},
@@ -93,6 +95,9 @@ TEST(Dos, NamesThatAreNoFile) {
        RANGE + "Output to: ruby.bat\n", {{"ruby.bat", WRITTEN}}},
       {"and not given", folder_scene, {"ruby"}, 1, "\nNo start frame specified\n", {}, {},
        "kelvor: ruby.vue: Access denied; name the animation with -a, or give the frames with -s and -e\n"},
+      {"every temporary name taken", names_taken, {"ruby"}, 1, RANGE + "Unable to open output file 'ruby.bat'",
+       {{"ruby.bat", ABSENT}}, {},
+       "\nkelvor: ruby.bat: every name for a new file beside it is taken (KELVOR00.TMP to KELVOR99.TMP)\n"},
   };
   check_cases(cases);
 }

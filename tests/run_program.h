@@ -52,6 +52,11 @@ const char* reason_not_run(const std::vector<std::string>& names, const std::vec
 /// `name` as a run gives it back on this host: unchanged, or for the DOS build in lower
 /// case, as the runner gives back the upper-case names that DOS writes.
 std::string host_name(std::string_view name);
+#ifndef _WIN32
+/// Starts the program under test with `args` in the folder `dir`, its standard streams on
+/// /dev/null, and returns its process id at once, for the caller to signal and wait for.
+int start_kelvor(const std::string& dir, const std::vector<std::string>& args);
+#endif
 
 /// For the statement of a death test, which ends the process: what it prints on standard
 /// output goes to standard error from here on, where the death test reads it (as text: with

@@ -224,7 +224,10 @@ std::FILE* open_file(const char* path, const char* mode) {
   return stream_for(mode[0] == 'w' ? create_handle(path) : open_handle(path, 0));
 }
 
-int last_system_error() { return dos_error != 0 ? dos_error : DOS_GENERAL_FAILURE; }
+int last_system_error() {
+  if (dos_error == NO_TEMPORARY_NAME) return ALL_NAMES_TAKEN;
+  return dos_error != 0 ? dos_error : DOS_GENERAL_FAILURE;
+}
 
 const char* system_error_text(int code) {
   // DOS's own words for its codes, as its programs print them.
@@ -242,8 +245,8 @@ const char* system_error_text(int code) {
       {DOS_DISK_FULL, "Disk full"},  {DOS_FILE_EXISTS, "File exists"},
       {0x52, "Cannot make directory entry"},
       {NOT_A_DOS_NAME, "Not a name DOS can give one file"},
-      {NO_TEMPORARY_NAME, "KELVOR00.TMP to KELVOR99.TMP are all taken in its folder"},
   };
+  if (code == ALL_NAMES_TAKEN) return "every name for a new file beside it is taken (KELVOR00.TMP to KELVOR99.TMP)";
   for (const auto& t : TEXTS)
     if (t.code == code) return t.text;
   static char text[24];
@@ -307,6 +310,7 @@ bool open_output_file(OutputFile& output, const char* path) {
   output.file = nullptr;
   output.temporary[0] = '\0';
   output.replaces = false;
+  output.kept = false;
   const std::size_t length = std::strlen(path);
   if (is_device_name(path)) return write_in_place(output, path);
   if (length >= sizeof output.target || !is_file_name(path)) {
@@ -360,12 +364,17 @@ bool finish_output_file(OutputFile& output) {
     abandon_output_file(output);
     return false;
   }
-  if (!rename_file(output.temporary, output.target)) return false;  // the new file stays
+  if (!rename_file(output.temporary, output.target)) {
+    output.kept = true;  // the old file is gone: the new one, whole, stays under its own name
+    return false;
+  }
   if (attributes > 0 && (attributes & KEPT_ATTRIBUTES) != 0)
     set_attributes(output.target, static_cast<uint16_t>(attributes & KEPT_ATTRIBUTES));
   output.temporary[0] = '\0';
   return true;
 }
+
+const char* kept_output_file(const OutputFile& output) { return output.kept ? output.temporary : nullptr; }
 
 void abandon_output_file(OutputFile& output) {
   const uint16_t error = dos_error;
