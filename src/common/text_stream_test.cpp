@@ -225,6 +225,21 @@ TEST(TakeLinePieces, FindsTheKeywordAnywhereAroundTheEndOfARead) {
   }
 }
 
+TEST(TakeLinePieces, FindsAKeywordThatBeginsWithTwoSameBytesAtTheEndOfARead) {
+  // The sentinel after a read is the pair "ff": a read that ends with 'f' holds the pair
+  // across its end, in the line not ended yet, which is cut with the next read.
+  const std::string lines = "ffx 1\r\nf\r\nff\r\nfffx\r\nxffx\r\nf\rfx 2\r\nffx 3\r\n";
+  const std::vector<std::string> found = {"ffx 1\n", "ffx 2\n", "ffx 3\n"};
+  for (std::size_t before_edge = 1; before_edge <= lines.size() + 1; ++before_edge) {
+    std::string bytes;
+    while (bytes.size() + 12 < LINE_SEARCH_READ - before_edge) bytes += "transform\r\n";
+    bytes += std::string(LINE_SEARCH_READ - before_edge - bytes.size() - 2, 'z') + "\r\n" + lines;
+    TempDir dir;
+    write_file(dir.file("t"), bytes);
+    EXPECT_EQ(find_pieces(dir.file("t"), 255, "ffx"), found) << before_edge << " bytes before the edge";
+  }
+}
+
 TEST(CopyDosText, WritesEveryLineFeedAsCrLfAsFarAsTheRoomGoes) {
   const struct {
     std::string text;
