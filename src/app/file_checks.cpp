@@ -4,6 +4,17 @@
 #include "common/host.h"
 #include "common/messages.h"
 
+namespace {
+
+/// Ends the process unless the template can be read for every frame (see open_template).
+void check_template(const char* path) {
+  TextReader template_text;
+  open_template(template_text, path);
+  close_text_reader(template_text);
+}
+
+}  // namespace
+
 void check_files_before_writing(const RunSettings& settings) {
   check_template(settings.template_path);
   if (same_file(settings.output_path, settings.template_path))

@@ -6,7 +6,7 @@
 #include "common/run_settings.h"
 
 /// Ends the process with status 1 when the template cannot be read for every frame (see
-/// check_template), when the output path names the template or the animation (under any
+/// open_template in batch/batch_writer.h), when the output path names the template or the animation (under any
 /// spelling, or through a symbolic or hard link), or when an output path made from the
 /// scene name names a device (on Windows "aux" gives aux.bat, which is the serial port).
 /// So a run that would fail there leaves any batch file of that name as it was.

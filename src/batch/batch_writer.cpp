@@ -34,11 +34,43 @@ std::string_view marker_text(char marker, TemplateByte next, const MarkerTexts& 
   return next == '#' ? texts.fitted_name : texts.name;  // "$#": the name fitted to a DOS name
 }
 
-/// The end of a copy whose text ends with `last_byte` (none: no text at all): a template
-/// without a final line feed still gives copies that each end a line, so that no command
-/// or label runs into the next copy's first line.
-std::string_view copy_end(TemplateByte last_byte) {
-  return !last_byte || *last_byte == '\n' ? std::string_view() : std::string_view("\r\n");
+/// Where one copy of the template is expanded: into the batch file, which makes room as it
+/// fills, or, when `copy` is given, into a copy made in advance, whose room is what it has.
+struct CopyTarget {
+  TextWriter* batch;
+  TemplateCopy* copy;
+};
+
+std::span<char> room_in(const CopyTarget& target) {
+  if (target.copy != nullptr) return std::span(target.copy->text).subspan(target.copy->size);
+  // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
+  return text_room(*target.batch, LONGEST_MARKER_TEXT);
+}
+
+void fill(const CopyTarget& target, std::size_t count) {
+  if (target.copy != nullptr)
+    target.copy->size += count;
+  else
+    commit_text(*target.batch, count);
+}
+
+/// Expands the rest of the template into `target`: one frame's copy. A template without a final line feed still gives copies that each end
+/// a line, so that no command or label runs into the next copy's first line. False when
+/// the room ran out first.
+bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const CopyTarget& target) {
+  FramePlaces* const frames = target.copy != nullptr ? &target.copy->frames : nullptr;
+  TemplateByte last_byte;
+  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
+    const Copied done = expand_text(part.text, part.after, texts, room_in(target), frames);
+    if (done.read == 0) return false;
+    last_byte = part.text[done.read - 1];
+    use_text(template_text, done.read);
+    fill(target, done.written);
+  }
+  if (!last_byte || *last_byte == '\n') return true;
+  const Copied line_end = copy_dos_text("\n", room_in(target));
+  fill(target, line_end.written);
+  return line_end.read == 1;
 }
 
 /// Ends the run for a template that cannot be opened as a regular file, for the reason
@@ -49,12 +81,6 @@ std::string_view copy_end(TemplateByte last_byte) {
   if (batch != nullptr) abandon_text_writer(*batch);
   if (kind == FileKind::missing) fail_with_message("Unable to open template file '%s'\n", path);
   fail_with_message("\nUnable to read template file '%s' (%s)\n", path, describe_kind(kind));
-}
-
-/// Opens the template as a regular file, the kind told by the file opened, or ends the run.
-void open_template(TextReader& template_text, const char* path, TextWriter* batch) {
-  const FileKind kind = open_text_reader(template_text, path, Accept::regular_file);
-  if (kind != FileKind::regular) fail_on_template(path, template_text, kind, batch);
 }
 
 /// Makes `copy` from the template file when it fits. False when the template is to be read
@@ -83,10 +109,9 @@ TemplateCopy template_copy;
 
 }  // namespace
 
-void check_template(const char* path) {
-  TextReader template_text;
-  open_template(template_text, path, nullptr);
-  close_text_reader(template_text);
+void open_template(TextReader& template_text, const char* path, TextWriter* batch) {
+  const FileKind kind = open_text_reader(template_text, path, Accept::regular_file);
+  if (kind != FileKind::regular) fail_on_template(path, template_text, kind, batch);
 }
 
 void write_batch_file(const RunSettings& settings) {
@@ -147,16 +172,7 @@ Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts&
 }
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
-  TemplateByte last_byte;
-  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
-    const Copied done =
-        expand_text(part.text, part.after, texts, text_room(batch, LONGEST_MARKER_TEXT), nullptr);
-    if (done.read > 0) last_byte = part.text[done.read - 1];
-    use_text(template_text, done.read);
-    commit_text(batch, done.written);
-  }
-  write_as_is(batch, copy_end(last_byte));
+  expand_copy(template_text, texts, {&batch, nullptr});
 }
 
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
@@ -164,20 +180,7 @@ bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, 
   copy.frames.origin = copy.text;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
-  TemplateByte last_byte;
-  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    const Copied done = expand_text(part.text, part.after, texts,
-                                      std::span(copy.text).subspan(copy.size), &copy.frames);
-    copy.size += done.written;
-    if (done.read < part.text.size()) return false;
-    last_byte = part.text.back();
-    use_text(template_text, done.read);
-  }
-  const std::string_view end = copy_end(last_byte);
-  if (end.size() > sizeof copy.text - copy.size) return false;
-  end.copy(copy.text + copy.size, end.size());
-  copy.size += end.size();
-  return true;
+  return expand_copy(template_text, texts, {nullptr, &copy});
 }
 
 void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
