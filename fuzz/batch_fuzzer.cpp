@@ -6,7 +6,7 @@
 //               (byte 4 - 0xEF) before the end of the reader's 64 KiB block, so that the
 //               fuzzer's bytes meet it; at most two frames are written then, to keep each
 //               run fast. Other values: no filler
-//   then the base name, then the template.
+//   then the base name, then the template (which may begin with a byte-order mark).
 // The real write_batch_file writes the batch file from those (a template this small is
 // prepared once), and so does expand_template reading the template for every frame; a plain
 // byte-at-a-time reading of the rules must give the same bytes.
@@ -51,6 +51,7 @@ std::string model_batch(const std::string& raw_template, const std::string& name
     if (c == 0x1A) break;
     if (c != '\r') text.push_back(c);
   }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark at its start
   const std::size_t digits = std::to_string(end).size();
   std::string expanded;
   for (long frame = start; frame <= end; frame += step) {

@@ -263,6 +263,16 @@ TEST(EndToEnd, BatchFile) {
              for (int i = 0; i < 70000; ++i) bat += "ruby"s + frame + "\r\n";
            return bat;
          }()}}},
+      // A byte-order mark, as Notepad may save one, would run into the first command.
+      {"a byte-order mark at the start is dropped",
+       {{"ruby.vue", vue}, {"ruby.tpl", "\xEF\xBB\xBFif exist $#.tga goto s#\r\n:s#\r\n"}},
+       {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "if exist ruby09.tga goto s09\r\n:s09\r\n"
+                     "if exist ruby10.tga goto s10\r\n:s10\r\n"}}},
+      {"and from every copy of a template read for every frame",
+       {{"ruby.vue", vue}, {"ruby.tpl", "\xEF\xBB\xBF" + beyond_copy + "$#\n"}}, {"ruby", "-s9"}, 0,
+       "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", beyond_copy + "ruby09\r\n" + beyond_copy + "ruby10\r\n"}}},
       {"one frame number more than a prepared copy places, then one byte",
        {{"ruby.vue", vue}, {"ruby.tpl", std::string(TEMPLATE_COPY_FRAMES + 1, '#') + "x"}},
        {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",

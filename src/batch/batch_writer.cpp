@@ -34,6 +34,17 @@ std::string_view marker_text(char marker, TemplateByte next, const MarkerTexts& 
   return next == '#' ? texts.fitted_name : texts.name;  // "$#": the name fitted to a DOS name
 }
 
+/// What a template's text may begin with when an editor saved it as UTF-8 with a byte-order
+/// mark, as Notepad can: it means nothing to a batch interpreter, which would read it as
+/// part of the first command of every copy.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+/// Passes over a byte-order mark at the start of the template's text.
+void skip_byte_order_mark(TextReader& template_text) {
+  if (buffered_text(template_text, BYTE_ORDER_MARK.size()).starts_with(BYTE_ORDER_MARK))
+    use_text(template_text, BYTE_ORDER_MARK.size());
+}
+
 /// Where one copy of the template is expanded: into the batch file, which makes room as it
 /// fills, or, when `copy` is given, into a copy made in advance, whose room is what it has.
 struct CopyTarget {
@@ -54,10 +65,12 @@ void fill(const CopyTarget& target, std::size_t count) {
     commit_text(*target.batch, count);
 }
 
-/// Expands the rest of the template into `target`: one frame's copy. A template without a final line feed still gives copies that each end
+/// Expands the rest of the template into `target`, without a byte-order mark at its start:
+/// one frame's copy. A template without a final line feed still gives copies that each end
 /// a line, so that no command or label runs into the next copy's first line. False when
 /// the room ran out first.
 bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const CopyTarget& target) {
+  skip_byte_order_mark(template_text);
   FramePlaces* const frames = target.copy != nullptr ? &target.copy->frames : nullptr;
   TemplateByte last_byte;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {

@@ -148,6 +148,24 @@ TEST(ExpandTemplate, EveryCopyEndsALine) {
     EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch) << testing::PrintToString(c.template_bytes);
 }
 
+TEST(ExpandTemplate, DropsAByteOrderMarkAtTheStart) {
+  // UTF-8's byte-order mark, EF BB BF, as Notepad may save it: at the start of the
+  // template's text it is no command's part; anywhere else it is text like any other.
+  const struct {
+    std::string_view template_bytes, batch;
+  } cases[] = {
+      {"\xEF\xBB\xBFrem #\r\n", "rem 05\r\n"},
+      {"\xEF\xBB\xBF", ""},  // the mark alone leaves no text
+      {"\xEF\xBB\xBF\r\n$", "\r\nruby\r\n"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF#", "\xEF\xBB\xBF" "05\r\n"},  // one mark, the first
+      {"#\xEF\xBB\xBF", "05\xEF\xBB\xBF\r\n"},
+      {"\xEF\xBB#", "\xEF\xBB" "05\r\n"},
+      {"\xEF\xBB\x1a\xBF#", "\xEF\xBB\r\n"},  // the text ends before the mark does
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch) << testing::PrintToString(c.template_bytes);
+}
+
 TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {
   const std::string run(TEXT_BUFFER_SIZE - 1, 'a');
   EXPECT_EQ(expand(run + "$#", "longname", 120, 7), run + "longn007\r\n");
