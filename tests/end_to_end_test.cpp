@@ -153,6 +153,74 @@ TEST(EndToEnd, FileNames) {
   for (const auto& c : cases) check_case(c);
 }
 
+// Scenes saved from DOS have upper-case names (RUBY.VUE, RUBY.TPL). A name made from the
+// scene name that names no file takes the name of the one file in its folder that has it in
+// other letter case, as DOS and Windows find it, and the batch file's name follows the
+// animation's; names given with -a, -t and -o are taken as given. Windows finds the files
+// itself and writes the batch file under the name made.
+TEST(EndToEnd, NamesInOtherLetterCase) {
+  const std::string vue = "frame 1\r\nframe 2\r\n";
+  const Files dos_scene = {{"RUBY.VUE", vue}, {"RUBY.TPL", "$ $#\r\n"}};
+#ifdef _WIN32
+  const std::string batch = "ruby.bat", typed_batch = "RUBY.bat", mixed_batch = "ruby.bat";
+#else
+  const std::string batch = "RUBY.BAT", typed_batch = "RUBY.BAT", mixed_batch = "Ruby.Bat";
+#endif
+  const Case cases[] = {
+      {"a scene saved from DOS; $ is the name as typed", dos_scene, {"ruby"}, 0,
+       "Generating frames 1 through 2\nOutput to: " + batch + "\n",
+       {{batch, "ruby ruby1\r\nruby ruby2\r\n"}}, {}, ""},
+      {"its name typed in capitals", dos_scene, {"RUBY"}, 0,
+       "Generating frames 1 through 2\nOutput to: " + typed_batch + "\n",
+       {{typed_batch, "RUBY RUBY1\r\nRUBY RUBY2\r\n"}}},
+      {"letter for letter", {{"Ruby.Vue", vue}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
+       "Generating frames 1 through 2\nOutput to: " + mixed_batch + "\n",
+       {{mixed_batch, "1\r\n2\r\n"}}},
+      {"in a folder, whose name is taken as typed",
+       {{"scenes/RUBY.VUE", vue}, {"scenes/RUBY.TPL", "$\r\n"}}, {"scenes/ruby", "-e1"}, 0,
+       "Generating frames 1 through 1\nOutput to: scenes/" + batch + "\n",
+       {{"scenes/" + batch, "scenes/ruby\r\n"}}},
+      {"the template alone: the batch file keeps the name made", {{"ruby.vue", vue}, {"RUBY.TPL", "#"}},
+       {"ruby"}, 0, "Generating frames 1 through 2\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "1\r\n2\r\n"}}},
+      {"a batch file named with -o keeps its name", dos_scene, {"ruby", "-oout"}, 0,
+       "Generating frames 1 through 2\nOutput to: out.bat\n",
+       {{"out.bat", "ruby ruby1\r\nruby ruby2\r\n"}}},
+#ifdef _WIN32
+      {"Windows finds names given in other letter case", dos_scene,
+       {"ruby", "-aruby.vue", "-truby.tpl"}, 0, "Generating frames 1 through 2\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "ruby ruby1\r\nruby ruby2\r\n"}}},
+#else
+      {"a name that names a file is taken as it is",
+       {{"ruby.vue", "frame 1\n"}, {"RUBY.VUE", "frame 5\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
+       "Generating frames 1 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "1\r\n"}}},
+      {"several files in other letter case: none is taken, all are named",
+       {{"RUBY.VUE", vue}, {"Ruby.vue", vue}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}, {"RUBY.BAT", ABSENT}}, {},
+       "kelvor: ruby.vue: No such file or directory; in other letter case: RUBY.VUE and Ruby.vue; "
+       "name one with -a, or give the frames with -s and -e\n"},
+      {"three of them, in byte order",
+       {{"ruby.vue", vue}, {"ruby.TPL", "#"}, {"RUBY.TPL", "#"}, {"Ruby.tpl", "#"}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n",
+       {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.tpl: No such file or directory; in other letter case: RUBY.TPL, Ruby.tpl and "
+       "ruby.TPL; name one with -t\n"},
+      {"an animation named with -a is taken as given", dos_scene, {"ruby", "-aruby.vue"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}, {"RUBY.BAT", ABSENT}}, {},
+       "kelvor: ruby.vue: No such file or directory; in other letter case: RUBY.VUE; name one with "
+       "-a, or give the frames with -s and -e\n"},
+      {"and so is a template named with -t", dos_scene, {"ruby", "-truby"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n",
+       {{"ruby.bat", ABSENT}, {"RUBY.BAT", ABSENT}}, {},
+       "kelvor: ruby.tpl: No such file or directory; in other letter case: RUBY.TPL; name one with "
+       "-t\n"},
+      {"only A to Z have another case", {{"\xc3\x89.vue", vue}, {"\xc3\xa9.tpl", "#"}},
+       {"\xc3\xa9"}, 1, "\nNo start frame specified\n", {{"\xc3\xa9.bat", ABSENT}}},
+#endif
+  };
+  for (const auto& c : cases) check_case(c);
+}
+
 TEST(EndToEnd, FrameRange) {
   const Files files = {{"ruby.vue", "frame 5\r\nframe 2\r\nframe 9\r\n"}, {"ruby.tpl", "#,"}};
   const Case cases[] = {
@@ -178,6 +246,11 @@ TEST(EndToEnd, FrameRange) {
       {"no end frame", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby", "-s0"}, 1,
        "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}, {},
        "kelvor: ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n"},
+      // A mistyped scene name: neither file exists, which the cause says first.
+      {"a mistyped scene name", {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}}, {"rbuy"}, 1,
+       "\nNo start frame specified\n", {{"rbuy.bat", ABSENT}}, {},
+       "kelvor: neither rbuy.vue nor rbuy.tpl exists: check the scene's name; to render without "
+       "an animation, give the frames with -s and -e\n"},
       {"negative frames only: the lines are there", {{"ruby.vue", "frame -3\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
        "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {}, ""},
 #ifndef _WIN32

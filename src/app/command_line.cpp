@@ -64,8 +64,14 @@ void read_option(const char* arg, RunSettings& settings) {
   const std::string_view option(arg);
   const std::string_view value(arg[1] == '\0' ? arg + 1 : arg + 2);
   switch (upcase_ascii(arg[1])) {
-    case 'A': copy_name(settings.animation_path, value); break;
-    case 'T': copy_name(settings.template_path, value); break;
+    case 'A':
+      copy_name(settings.animation_path, value);
+      settings.animation_named = !value.empty();
+      break;
+    case 'T':
+      copy_name(settings.template_path, value);
+      settings.template_named = !value.empty();
+      break;
     case 'O':
       copy_name(settings.output_path, value);
       settings.output_named = !value.empty();

@@ -140,6 +140,26 @@ TEST(ParseCommandLine, DerivesNamesAndReadsOptions) {
   }
 }
 
+TEST(ParseCommandLine, MarksTheNamesGivenRatherThanMade) {
+  const struct {
+    std::vector<std::string> args;
+    bool animation, templ, output;
+  } cases[] = {
+      {{"ruby"}, false, false, false},
+      {{"ruby", "-aa", "-tt", "-oo"}, true, true, true},
+      {{"/Aruby.vue", "ruby"}, true, false, false},
+      {{"ruby", "/tT"}, false, true, false},
+      {{"ruby", "-aa", "-a", "-o", "-oo"}, false, false, true},  // an empty value: made
+  };
+  for (const auto& c : cases) {
+    const RunSettings s = parse(c.args);
+    const std::string where = testing::PrintToString(c.args);
+    EXPECT_EQ(s.animation_named, c.animation) << where;
+    EXPECT_EQ(s.template_named, c.templ) << where;
+    EXPECT_EQ(s.output_named, c.output) << where;
+  }
+}
+
 TEST(ParseCommandLine, NamesOfUpTo79CharactersFit) {
   const std::string name(75, 'r');
   const std::string animation = std::string(75, 'a') + ".abc";

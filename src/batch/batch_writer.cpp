@@ -90,7 +90,12 @@ bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const Copy
 /// `kind` gives, after abandoning `batch`, if given.
 [[noreturn]] void fail_on_template(const char* path, const TextReader& template_text, FileKind kind,
                                    TextWriter* batch) {
-  if (kind == FileKind::missing) explain_failure("%s: %s", path, system_error_text(text_error(template_text)));
+  const char* const others = kind == FileKind::missing ? list_other_letter_cases(path) : "";
+  if (*others != '\0')
+    explain_failure("%s: %s; in other letter case: %s; name one with -t", path,
+                    system_error_text(text_error(template_text)), others);
+  else if (kind == FileKind::missing)
+    explain_failure("%s: %s", path, system_error_text(text_error(template_text)));
   if (batch != nullptr) abandon_text_writer(*batch);
   if (kind == FileKind::missing) fail_with_message("Unable to open template file '%s'\n", path);
   fail_with_message("\nUnable to read template file '%s' (%s)\n", path, describe_kind(kind));

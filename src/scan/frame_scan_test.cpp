@@ -53,12 +53,18 @@ Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
 }
 
+/// The example scene's template, a file that exists.
+const std::string EXAMPLE_TEMPLATE = KELVOR_EXAMPLES "/ruby.tpl";
+
 /// Completes the frame range as complete() does, for a death test: nothing is captured, and
-/// what is printed goes to standard error. The animation is named ruby.vue.
-void complete_to_end(const FoundFrames& found, int start, int end) {
+/// what is printed goes to standard error. The animation is named ruby.vue, and is not in
+/// the folder the test runs in; the template is `template_path`.
+void complete_to_end(const FoundFrames& found, int start, int end,
+                     const std::string& template_path = EXAMPLE_TEMPLATE) {
   send_output_to_errors();
   RunSettings settings = frames_given(start, end);
   std::snprintf(settings.animation_path, sizeof settings.animation_path, "ruby.vue");
+  std::snprintf(settings.template_path, sizeof settings.template_path, "%s", template_path.c_str());
   complete_frame_range(settings, found);
 }
 
@@ -267,4 +273,9 @@ TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
     EXPECT_EXIT(complete_to_end(find_frames(c.animation), c.start, c.end), testing::ExitedWithCode(1),
                 testing::MatchesRegex(c.message))
         << testing::PrintToString(c.animation.value_or("(no file)"));
+  // Neither the animation nor the template: a scene name mistyped, most likely.
+  EXPECT_EXIT(complete_to_end(find_frames(NO_FILE), -1, -1, "rbuy.tpl"), testing::ExitedWithCode(1),
+              testing::Eq("\nNo start frame specified\nkelvor: neither ruby.vue nor rbuy.tpl exists: "
+                          "check the scene's name; to render without an animation, give the frames "
+                          "with -s and -e\n"));
 }
