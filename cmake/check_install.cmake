@@ -84,7 +84,8 @@ if(WINDOWS_DOCS)
   # UTF-8: the example of $# keeps its four e-acute (c3 a9), and no typographic character
   # is left (each of those begins with e2, as a space that does not break with c2 a0), so
   # that commands copied from it work in cmd. The parts for Windows are chosen: how to
-  # start from the unzipped folder, Windows in the footer, nothing of Linux.
+  # start from the unzipped folder, Windows in the footer, nothing of Linux; and every command
+  # printed runs from the examples folder, where the text has the reader go.
   expect_installed(README.txt)
   file(READ ${prefix}/README.txt readme)
   file(READ ${prefix}/README.txt bytes HEX)
@@ -103,9 +104,14 @@ if(WINDOWS_DOCS)
       string(APPEND problems " holds ${linux_only};")
     endif()
   endforeach()
-  if(NOT readme MATCHES "cd examples\r?\n +\\.\\.\\\\kelvor ruby -p2\r?\n"
+  if(NOT readme MATCHES "\n +cd examples\r?\n"
+     OR NOT readme MATCHES "\n +\\.\\.\\\\kelvor ruby -p2\r?\n"
      OR NOT readme MATCHES "\nWindows +[A-Z][a-z]+ [0-9]+, [0-9]+ +Windows\r?\n$")
     string(APPEND problems " not the parts for Windows;")
+  endif()
+  # The commands are typed in the examples folder, where kelvor.exe is ..\kelvor.
+  if(readme MATCHES "\n *kelvor ruby -")
+    string(APPEND problems " a command that does not run from the examples folder;")
   endif()
   if(problems)
     fail("README.txt:${problems}\n${readme}")

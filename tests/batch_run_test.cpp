@@ -160,6 +160,13 @@ const Render RENDERS[] = {
     {"and renders every frame when nothing fails", "",
      {"ruby", "-aruby.vue", "-tani.tpl", "-oruby.bat", "-s0", "-e10"}, {"10"}, "",
      frames_between(0, 9)},
+    // The quick-start template: call runs the renderer, a batch file here, and comes back.
+    {"the example scene's first template renders every frame with a batch-file renderer", "",
+     {"ruby", "-s0", "-e10"}, {"03"}, "", frames_between(0, 10, {"03"})},
+    // A byte-order mark, as Notepad may save one, would make the first command unknown.
+    {"a template saved with a byte-order mark",
+     "\xEF\xBB\xBFif exist $#.tga goto done#\r\ncall render $.vue # $#.tga\r\n:done#\r\n",
+     {"ruby", "-s0", "-e11"}, {"05"}, "", frames_between(0, 11, {"05"})},
     // Each copy ends a line, so that the label stands on a line of its own and the next
     // copy's first line is not lost in it.
     {"a template without a final line end", "if exist $#.tga goto done#\r\ncall render $.vue # $#.tga\r\n:done#",

@@ -545,7 +545,7 @@ TEST(EndToEnd, ExampleScene) {
   std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
   ASSERT_EQ(run_kelvor(dir.path(), {"ruby", "-s4", "-e30", "-p30"}).status, 0);
   EXPECT_EQ(read_file(dir.file("ruby.bat")),
-            "rem ruby, frame 04\r\nif exist ruby04.tga goto skip04\r\nrender ruby.vue 04 ruby04.tga\r\n"
+            "rem ruby, frame 04\r\nif exist ruby04.tga goto skip04\r\ncall render ruby.vue 04 ruby04.tga\r\n"
             ":skip04\r\n");
 }
 
