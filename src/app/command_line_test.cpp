@@ -197,6 +197,16 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
       {{"ruby", "-a" + std::string(80, 'a')}, too_long(std::string(80, 'a'))},
       {{"ruby", "-o" + std::string(77, 'o')}, too_long(std::string(77, 'o') + ".bat")},  // fits, but not with .bat
       {{"ruby", "-t" + std::string(5000, 't')}, too_long(std::string(100, 't') + "...")},
+      {{"ruby", "-tstart" + std::string(5000, 't')}, too_long("start" + std::string(95, 't') + "...")},
+      // Of two names too long, the one reported: first the names given, in the order given,
+      // then the names made from the scene name, then the extensions added to names given,
+      // each time for the animation, the template and the batch file in that order.
+      {{"ruby", "-t" + std::string(80, 't'), "-a" + std::string(80, 'a')},
+       too_long(std::string(80, 't'))},
+      {{std::string(80, 'r'), "-a" + std::string(80, 'a')}, too_long(std::string(80, 'r'))},
+      {{std::string(76, 'r'), "-a" + std::string(77, 'a')}, too_long(std::string(76, 'r') + ".tpl")},
+      {{"ruby", "-o" + std::string(77, 'o'), "-a" + std::string(77, 'a')},
+       too_long(std::string(77, 'a') + ".vue")},
   };
   for (const auto& c : cases)
     EXPECT_EXIT((send_output_to_errors(), parse_arguments(c.args)), testing::ExitedWithCode(1),
