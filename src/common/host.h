@@ -74,7 +74,9 @@ std::uintmax_t file_size(const char* path);
 /// symbolic or hard link.
 bool same_file(const char* a, const char* b);
 
-/// Bytes of a path that an OutputFile holds, terminator included.
+/// Bytes of a path that an OutputFile holds, terminator included: the longest path Linux
+/// takes (PATH_MAX, 4096), as a name with its links followed may be, and 64 for the suffix
+/// ".kelvor-<process>-<n>.tmp" of the file written beside it.
 constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
 
 /// A file written whole or not at all, so that a failed run leaves the file it was to
