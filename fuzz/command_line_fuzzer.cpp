@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (settings.base_name[0] == '\0') finding("an empty base name accepted");
   if (*base == '\0') finding("a base name whose last part is empty accepted");
   if (std::strchr(base, '.') != nullptr) finding("a base name that kept its extension");
-  if (std::strlen(settings.base_name) > NAME_LIMIT) finding("a base name longer than 79 characters");
+  if (std::strlen(settings.base_name) > NAME_LIMIT)
+    finding("a base name longer than 79 characters");
   check_file_name(settings.animation_path);
   check_file_name(settings.template_path);
   check_file_name(settings.output_path);

@@ -58,8 +58,8 @@ void check_files_before_writing(const RunSettings& settings) {
                       settings.animation_path);
   // A device named with -o is the user's choice: -oCON shows the batch file, -oNUL drops it.
   if (!settings.output_named && file_kind(settings.output_path) == FileKind::device) {
-    explain_failure("the batch file's name comes from the scene name; to write to a device, name it "
-                    "with -o");
+    explain_failure("the batch file's name comes from the scene name; to write to a device, "
+                    "name it with -o");
     fail_with_message("\nOutput file '%s' is a device\n", settings.output_path);
   }
 }

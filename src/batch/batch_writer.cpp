@@ -106,13 +106,15 @@ bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const Copy
 bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
   if (file_size(path) > sizeof copy.text) return false;  // not worth a try
   TextReader template_text;
-  if (open_text_reader(template_text, path, Accept::regular_file) != FileKind::regular) return false;
+  if (open_text_reader(template_text, path, Accept::regular_file) != FileKind::regular)
+    return false;
   const bool fits = prepare_template_copy(template_text, texts, copy);
   return close_text_reader(template_text) && fits;
 }
 
 /// One frame's copy of the template, read from its file.
-void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts, TextWriter& batch) {
+void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
+                              TextWriter& batch) {
   TextReader template_text;
   open_template(template_text, settings.template_path, &batch);
   expand_template(template_text, batch, texts);
@@ -182,7 +184,8 @@ Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts&
     const Copied copied = copy_dos_text(replacement, room.subspan(done.written));
     if (copied.read < replacement.size()) break;  // a marker's text goes in whole or not at all
     if (frame && frames != nullptr)
-      frames->at[frames->count++] = static_cast<std::uint32_t>(room.data() + done.written - frames->origin);
+      frames->at[frames->count++] =
+          static_cast<std::uint32_t>(room.data() + done.written - frames->origin);
     done.written += copied.written;
     ++done.read;
   }
@@ -193,7 +196,8 @@ void expand_template(TextReader& template_text, TextWriter& batch, const MarkerT
   expand_copy(template_text, texts, {&batch, nullptr});
 }
 
-bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
+bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts,
+                           TemplateCopy& copy) {
   copy.size = 0;
   copy.frames.origin = copy.text;
   copy.frames.count = 0;

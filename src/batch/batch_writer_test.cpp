@@ -145,7 +145,8 @@ TEST(ExpandTemplate, EveryCopyEndsALine) {
       {"\x1a" "a", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch) << testing::PrintToString(c.template_bytes);
+    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch)
+        << testing::PrintToString(c.template_bytes);
 }
 
 TEST(ExpandTemplate, DropsAByteOrderMarkAtTheStart) {
@@ -163,7 +164,8 @@ TEST(ExpandTemplate, DropsAByteOrderMarkAtTheStart) {
       {"\xEF\xBB\x1a\xBF#", "\xEF\xBB\r\n"},  // the text ends before the mark does
   };
   for (const auto& c : cases)
-    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch) << testing::PrintToString(c.template_bytes);
+    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch)
+        << testing::PrintToString(c.template_bytes);
 }
 
 TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {

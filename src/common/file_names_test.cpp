@@ -32,12 +32,14 @@ TEST(FindLastPart, FollowsTheLastSeparatorThatIsACharacterOfItsOwn) {
       {"\x83\x5C\x83\x5C", text_character_size, 4},  // the same bytes, taken one by one
   };
   for (const auto& c : cases)
-    EXPECT_EQ(find_last_part(c.name, c.character_size), c.last_part) << testing::PrintToString(c.name);
+    EXPECT_EQ(find_last_part(c.name, c.character_size), c.last_part)
+        << testing::PrintToString(c.name);
 }
 
 TEST(ListOtherLetterCases, NamesTheFilesThatHaveTheNameInOtherLetterCase) {
   const TempDir dir;
-  for (const char* name : {"RUBY.VUE", "Ruby.vue", "ruby.vue", "rubyx.vue", "RUBY.VUEX", "\xc3\x89.vue"})
+  for (const char* name :
+       {"RUBY.VUE", "Ruby.vue", "ruby.vue", "rubyx.vue", "RUBY.VUEX", "\xc3\x89.vue"})
     write_file(dir.file(name), "");
   const std::string in = dir.path() + "/";
   const struct {
@@ -55,5 +57,6 @@ TEST(ListOtherLetterCases, NamesTheFilesThatHaveTheNameInOtherLetterCase) {
       {in + "none/ruby.vue", ""},  // no such folder
 #endif
   };
-  for (const auto& c : cases) EXPECT_EQ(list_other_letter_cases(c.path.c_str()), c.others) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(list_other_letter_cases(c.path.c_str()), c.others) << c.path;
 }

@@ -70,7 +70,8 @@ FoundFrames scan_animation(const char* path) {
 void complete_frame_range(RunSettings& settings, const FoundFrames& found) {
   if (settings.start_frame < 0 && found.lowest) settings.start_frame = *found.lowest;
   if (settings.end_frame < 0 && found.highest) settings.end_frame = *found.highest;
-  if (settings.start_frame < 0) fail_for_missing_frame("\nNo start frame specified\n", settings, found);
+  if (settings.start_frame < 0)
+    fail_for_missing_frame("\nNo start frame specified\n", settings, found);
   if (settings.end_frame < 0) fail_for_missing_frame("\nNo end frame specified\n", settings, found);
 
   print_message("Generating frames %d through %d", settings.start_frame, settings.end_frame);
