@@ -60,7 +60,8 @@ bool follow_links(const char* path, char (&target)[OUTPUT_PATH_SIZE]) {
     const std::string_view to(link, static_cast<std::size_t>(size));
     // A relative link names a file in the folder of the link.
     const char* const slash = std::strrchr(target, '/');
-    const std::size_t folder = to.front() == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash + 1 - target);
+    const std::size_t folder =
+        to.front() == '/' || slash == nullptr ? 0 : static_cast<std::size_t>(slash + 1 - target);
     if (folder + to.size() >= sizeof target) return false;
     to.copy(target + folder, to.size());
     target[folder + to.size()] = '\0';
@@ -73,13 +74,15 @@ bool follow_links(const char* path, char (&target)[OUTPUT_PATH_SIZE]) {
 int create_beside(OutputFile& output, mode_t mode) {
   constexpr int MOST_TRIES = 100;
   for (int n = 1; n <= MOST_TRIES; ++n) {
-    const int size = std::snprintf(output.temporary, sizeof output.temporary, "%s.kelvor-%ld-%d.tmp",
-                                   output.target, static_cast<long>(getpid()), n);
+    const int size =
+        std::snprintf(output.temporary, sizeof output.temporary, "%s.kelvor-%ld-%d.tmp",
+                      output.target, static_cast<long>(getpid()), n);
     if (size < 0 || static_cast<std::size_t>(size) >= sizeof output.temporary) {
       errno = ENAMETOOLONG;
       break;
     }
-    const int descriptor = open(output.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    const int descriptor =
+        open(output.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (descriptor >= 0 || errno != EEXIST) {
       if (descriptor < 0) output.temporary[0] = '\0';
       return descriptor;
@@ -127,7 +130,8 @@ std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
   const int descriptor = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
   kind = descriptor >= 0 ? kind_of(descriptor) : FileKind::missing;
   if (descriptor < 0) return nullptr;
-  if (accept == Accept::regular_file && kind != FileKind::regular) return close_keeping_error(descriptor);
+  if (accept == Accept::regular_file && kind != FileKind::regular)
+    return close_keeping_error(descriptor);
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = fdopen(descriptor, "rb");
   if (file == nullptr) {
@@ -161,7 +165,8 @@ bool open_output_file(OutputFile& output, const char* path) {
 
   const int descriptor = create_beside(output, output.replaces ? 0600 : 0666);
   if (descriptor < 0)
-    return errno == EACCES || errno == EPERM || errno == ENAMETOOLONG ? write_in_place(output, path) : false;
+    return errno == EACCES || errno == EPERM || errno == ENAMETOOLONG ? write_in_place(output, path)
+                                                                      : false;
   if (output.replaces) keep_owner_and_mode(descriptor, status);
   output.file = fdopen(descriptor, "wb");
   if (output.file == nullptr) {
