@@ -1,8 +1,9 @@
 # Installs the build in BUILD_DIR into a new prefix and checks the installed files against
 # the sources in SOURCE_DIR: on Linux (DOC_DIR set) the manual page MAN_PAGE and the
 # changelog compressed with gzip -9n, the copyright file and the example scene; on Windows
-# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text, and the example scene. Then runs the installed PROGRAM
-# (through EMULATOR, when set): without arguments it prints its usage and ends with status
+# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text, and the example scene. Then runs
+# the installed PROGRAM (through EMULATOR, when set): without arguments it prints its usage
+# and ends with status
 # 1; on a tiny scene it writes the batch file.
 string(RANDOM LENGTH 8 tag)
 set(prefix ${BUILD_DIR}/install-test-${tag})
@@ -93,7 +94,8 @@ if(WINDOWS_DOCS)
   string(REPLACE " 0d 0a" "" bare_line_feeds "${bytes}")
   string(ASCII 8 backspace)
   set(problems "")
-  if(NOT readme MATCHES "(^|\n)NAME\r?\n" OR readme MATCHES "${backspace}" OR bare_line_feeds MATCHES " 0a")
+  if(NOT readme MATCHES "(^|\n)NAME\r?\n" OR readme MATCHES "${backspace}"
+     OR bare_line_feeds MATCHES " 0a")
     string(APPEND problems " not plain DOS text;")
   endif()
   if(NOT bytes MATCHES " c3 a9 c3 a9 c3 a9 c3 a9" OR bytes MATCHES " e2 " OR bytes MATCHES " c2 a0")
