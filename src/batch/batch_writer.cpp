@@ -46,43 +46,43 @@ void skip_byte_order_mark(TextReader& template_text) {
 }
 
 /// Where one copy of the template is expanded: into the batch file, which makes room as it
-/// fills, or, when `copy` is given, into a copy made in advance, whose room is what it has.
-struct CopyTarget {
-  TextWriter* batch;
-  TemplateCopy* copy;
+/// fills, or into a copy made in advance, whose room is what it has and which notes where
+/// the frame numbers go. Two types rather than one with a choice, so that the expansion is
+/// compiled for each: the batch file's has no frame places to look after, for every marker.
+struct IntoBatch {
+  TextWriter& batch;
+  // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
+  std::span<char> room() const { return text_room(batch, LONGEST_MARKER_TEXT); }
+  void fill(std::size_t count) const { commit_text(batch, count); }
+  static constexpr FramePlaces* frames() { return nullptr; }
 };
 
-std::span<char> room_in(const CopyTarget& target) {
-  if (target.copy != nullptr) return std::span(target.copy->text).subspan(target.copy->size);
-  // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
-  return text_room(*target.batch, LONGEST_MARKER_TEXT);
-}
-
-void fill(const CopyTarget& target, std::size_t count) {
-  if (target.copy != nullptr)
-    target.copy->size += count;
-  else
-    commit_text(*target.batch, count);
-}
+struct IntoCopy {
+  TemplateCopy& copy;
+  std::span<char> room() const { return std::span(copy.text).subspan(copy.size); }
+  void fill(std::size_t count) const { copy.size += count; }
+  FramePlaces* frames() const { return &copy.frames; }
+};
 
 /// Expands the rest of the template into `target`, without a byte-order mark at its start:
 /// one frame's copy. A template without a final line feed still gives copies that each end
 /// a line, so that no command or label runs into the next copy's first line. False when
 /// the room ran out first.
-bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const CopyTarget& target) {
+template <typename Target>
+bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const Target& target) {
   skip_byte_order_mark(template_text);
-  FramePlaces* const frames = target.copy != nullptr ? &target.copy->frames : nullptr;
   TemplateByte last_byte;
   for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    const Copied done = expand_text(part.text, part.after, texts, room_in(target), frames);
+    const Copied done =
+        expand_text(part.text, part.after, texts, target.room(), target.frames());
     if (done.read == 0) return false;
     last_byte = part.text[done.read - 1];
     use_text(template_text, done.read);
-    fill(target, done.written);
+    target.fill(done.written);
   }
   if (!last_byte || *last_byte == '\n') return true;
-  const Copied line_end = copy_dos_text("\n", room_in(target));
-  fill(target, line_end.written);
+  const Copied line_end = copy_dos_text("\n", target.room());
+  target.fill(line_end.written);
   return line_end.read == 1;
 }
 
@@ -193,7 +193,7 @@ Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts&
 }
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
-  expand_copy(template_text, texts, {&batch, nullptr});
+  expand_copy(template_text, texts, IntoBatch{batch});
 }
 
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts,
@@ -202,7 +202,7 @@ bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts,
   copy.frames.origin = copy.text;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
-  return expand_copy(template_text, texts, {nullptr, &copy});
+  return expand_copy(template_text, texts, IntoCopy{copy});
 }
 
 void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
