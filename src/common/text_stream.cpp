@@ -65,7 +65,7 @@ char* find_last_lf(char* from, char* to) {
 /// strstr is quick over long texts but stops only at a NUL: this writes the pair and a NUL
 /// at `end`, in the SEARCH_STOP_ROOM bytes there, as a sentinel that stops the search.
 /// (`end - 1` comes only from a pair of two same bytes, when the text ends with that byte.)
-char* find_pair_writing_sentinel(char* from, char* end, const char (&pair)[3]) {
+char* find_pair_writing_past_end(char* from, char* end, const char (&pair)[3]) {
   std::memcpy(end, pair, sizeof pair);
   return std::strstr(from, pair);
 }
@@ -118,7 +118,7 @@ char* hand_over_lines(char* begin, char* end, const Wanted& wanted) {
 /// keyword holds them so. A NUL stops the search: the lines from there on are all cut.
 char* hand_over_found_lines(char* begin, char* end, const char (&pair)[3], const Wanted& wanted) {
   for (char* line = begin;;) {
-    char* const found = find_pair_writing_sentinel(line, end, pair);
+    char* const found = find_pair_writing_past_end(line, end, pair);
     if (found == nullptr) return hand_over_lines(line, end, wanted);  // a NUL
     if (char* const lf = find_last_lf(line, found)) line = lf + 1;
     char* const lf = find_byte(found, end, '\n');
@@ -180,7 +180,7 @@ void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view 
     char* end = reader.buffer + reader.limit;
     const bool search = searchable && begins_with_short_lines(begin, end);
     // The sentinel is found at `end` itself: the two bytes of cr_pair differ.
-    if (search && find_pair_writing_sentinel(begin, end, cr_pair) != end)  // a CR, or a NUL
+    if (search && find_pair_writing_past_end(begin, end, cr_pair) != end)  // a CR, or a NUL
       end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
     char* const unended = search ? hand_over_found_lines(begin, end, pair, wanted)
                                  : hand_over_lines(begin, end, wanted);
