@@ -46,6 +46,11 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   set_tests_properties(windows_devices PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED wine
                        SKIP_REGULAR_EXPRESSION "skipped: "
                        FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # Ctrl-C during a run removes the new batch file: wine passes SIGINT on as Ctrl-C.
+  add_test(NAME windows_interrupt
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/interrupt_test.sh ${CMAKE_BINARY_DIR}/interrupt
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:kelvor>)
+  set_tests_properties(windows_interrupt PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine)
 endif()
 
 # The Windows code-page tests again under each OEM code page that wine takes from a locale:

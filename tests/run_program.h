@@ -25,6 +25,12 @@ Outcome run_program(const std::string& program, const std::string& dir,
 /// Runs the program under test with `args` in the folder `dir`.
 Outcome run_kelvor(const std::string& dir, const std::vector<std::string>& args);
 
+#ifndef _WIN32
+/// Starts the program under test with `args` in the folder `dir`, its standard streams on
+/// /dev/null, and returns its process id at once, for the caller to signal and wait for.
+int start_kelvor(const std::string& dir, const std::vector<std::string>& args);
+#endif
+
 /// For the statement of a death test, which ends the process: what it prints on standard
 /// output goes to standard error from here on, where the death test reads it (as text: with
 /// LF line ends on every host). A capture of standard output would leave its file behind,

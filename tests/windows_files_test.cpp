@@ -62,12 +62,20 @@ std::function<void(const TempDir&)> expect_attributes(std::string name, DWORD pr
   };
 }
 
+/// Prepares a case: opens ruby.bat into `held`, sharing `sharing` with other openers.
+std::function<void(const TempDir&)> hold_open(std::shared_ptr<HANDLE> held, DWORD sharing) {
+  return [=](const TempDir& dir) {
+    *held = CreateFileW(host_name(dir.file("ruby.bat")).c_str(), GENERIC_READ, sharing, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(*held, INVALID_HANDLE_VALUE) << GetLastError();
+  };
+}
+
 }  // namespace
 
 TEST(WindowsFiles, AnExistingBatchFileIsReplacedWholeOrLeftAsItWas) {
   constexpr DWORD SHOWN = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  // The file the run may not write: held open by this process, which shares the right to
-  // read it and no other, from `prepare` to `after`.
+  // The file held open by this process, from `prepare` to `after`.
   const auto held = std::make_shared<HANDLE>(INVALID_HANDLE_VALUE);
   const std::vector<Case> cases = {
       {"new bytes, and the attributes of any new file", SCENE_AND_BATCH, {"ruby"}, 0,
@@ -92,13 +100,21 @@ TEST(WindowsFiles, AnExistingBatchFileIsReplacedWholeOrLeftAsItWas) {
        }},
       {"open elsewhere without sharing the right to write: refused, untouched", SCENE_AND_BATCH,
        {"ruby"}, 1,
-       RANGE + "Unable to open output file 'ruby.bat'", {},
-       [held](const TempDir& dir) {
-         *held = CreateFileW(host_name(dir.file("ruby.bat")).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-         ASSERT_NE(*held, INVALID_HANDLE_VALUE) << GetLastError();
-       },
+       RANGE + "Unable to open output file 'ruby.bat'", {}, hold_open(held, FILE_SHARE_READ),
        "\nkelvor: ruby.bat: Sharing violation\n", [held](const TempDir&) { CloseHandle(*held); }},
+      // Where ReplaceFileW cannot put the new file in place, or it would show, it is copied
+      // into the old one, which stays the same file.
+      {"open elsewhere, sharing the right to write but not to delete: copied into", SCENE_AND_BATCH,
+       {"ruby"}, 0, RANGE + "Output to: ruby.bat\n", {{"ruby.bat", BAT}},
+       hold_open(held, FILE_SHARE_READ | FILE_SHARE_WRITE), "",
+       [held](const TempDir&) { CloseHandle(*held); }},
+      {"a second name: copied into, so both names get the new bytes", SCENE_AND_BATCH, {"ruby"}, 0,
+       RANGE + "Output to: ruby.bat\n", {{"ruby.bat", BAT}, {"other.bat", BAT}},
+       [](const TempDir& dir) {
+         ASSERT_TRUE(CreateHardLinkW(host_name(dir.file("other.bat")).c_str(),
+                                     host_name(dir.file("ruby.bat")).c_str(), nullptr))
+             << GetLastError();
+       }},
   };
   for (const auto& c : cases) check_case(c);
 }

@@ -18,6 +18,6 @@ void find_scene_files(RunSettings& settings);
 /// open_template in batch/batch_writer.h), when the output path names the template or the
 /// animation (under any spelling, or through a symbolic or hard link), or when an output
 /// path made from the scene name names a device (on Windows "aux" gives aux.bat, which is
-/// the serial port). So a run that would fail there leaves any batch file of that name as
-/// it was.
+/// the serial port) or a pipe. So a run that would fail there leaves any batch file of that
+/// name as it was.
 void check_files_before_writing(const RunSettings& settings);

@@ -161,7 +161,11 @@ void write_batch_file(const RunSettings& settings) {
       write_template_from_file(settings, texts, batch);
   }
   if (!close_text_writer(batch)) {
-    explain_failure("%s: %s", settings.output_path, system_error_text(text_error(batch)));
+    const char* const reason = system_error_text(text_error(batch));
+    if (const char* const kept = kept_text_file(batch))
+      explain_failure("%s: %s; the whole batch file is in %s", settings.output_path, reason, kept);
+    else
+      explain_failure("%s: %s", settings.output_path, reason);
     fail_with_message("\nUnable to write output file '%s'\n", settings.output_path);
   }
 }

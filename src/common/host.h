@@ -30,6 +30,11 @@ std::FILE* open_file(const char* path, const char* mode);
 /// Never 0: a failure that left no code gets the host's code for an input/output error.
 int last_system_error();
 
+/// The code last_system_error gives when every name for a new file beside the one to be
+/// replaced is taken (see OutputFile); system_error_text says which names. No code of the
+/// host's own is negative.
+constexpr int ALL_NAMES_TAKEN = -1;
+
 /// The host's text for the failure `code`, as strerror gives it, or on Windows
 /// FormatMessageW, in UTF-8 and without a line end or a final full stop, as strerror's.
 /// Valid until the next call.
@@ -64,7 +69,8 @@ enum class Accept {
 /// Opens `path` for reading, as binary, and sets `kind` to the kind of file opened, told by
 /// the open file rather than by its name, which may have been changed since it was looked
 /// at. Null when it cannot be opened (`kind` is then `missing`, and last_system_error says
-/// why) or when `accept` refuses what it is (`kind` says what).
+/// why, or `socket` for a socket, which no one opens), or when `accept` refuses what it is
+/// (`kind` says what).
 std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind);
 
 /// The size in bytes of the file `path` names, links followed; 0 when it names none.
@@ -80,33 +86,53 @@ bool same_file(const char* a, const char* b);
 constexpr std::size_t OUTPUT_PATH_SIZE = 4096 + 64;
 
 /// A file written whole or not at all, so that a failed run leaves the file it was to
-/// replace as it was. The bytes go to a new file beside it (in the same folder, links
-/// followed), named "<name>.kelvor-<process>-<n>.tmp", which takes its place in one step
-/// once it is whole; an existing file keeps its permissions, a new one gets those of any
-/// new file. (On Windows the file replaced passes on its being hidden or a system file;
-/// its access rights are those of any new file in its folder, and a symbolic link in its
-/// place is replaced, not followed.) What is not a regular file (a pipe, a device), and a
-/// file in a folder where no other file may be made, is written in place.
+/// replace as it was, and a run that succeeds leaves it the same file in all but its bytes.
+/// The bytes go to a new file beside it (in its folder, links followed), under a name that
+/// no other run takes: on Linux and Windows "<name>.kelvor-<process>-<n>.tmp", with the
+/// first n from 1 to 100 that is free. Once the new file is whole:
+/// - it takes the old one's name, by one rename where the host has one, where nobody could
+///   tell them apart but by their bytes: the old file has no other name, no mount on it and
+///   nothing of its own that the new one would lack (access rights beyond its permissions,
+///   attributes the user gave it), and the new one could be given all that a rename keeps
+///   (owner, group and permissions; on Windows attributes, access rights and short name,
+///   which the host's own call for replacing carries over);
+/// - elsewhere, or where that rename fails, its bytes are copied into the old file, which
+///   thus stays the same file, and it is removed. Where that copy fails the old file may
+///   have lost its bytes: the new file is then kept whole (kept_output_file names it).
+/// A new file beside an existing one needs room for both. A file that is not a regular one
+/// (a pipe, a device), a file that its name reaches without naming its folder (through a
+/// process's open files, or removed since it was opened), and an existing file beside
+/// which no new file can be made (a folder that may not be written, a disk without room
+/// for another file) are written in place. A run that the user ends (Ctrl-C, Ctrl-Break,
+/// a signal that ends the process, the console closing) removes the new file first, unless
+/// its bytes are being copied into the old file: that copy ends first.
 struct OutputFile {
   std::FILE* file = nullptr;
   char target[OUTPUT_PATH_SIZE] = {};     // the file replaced: the name given, links followed
-  char temporary[OUTPUT_PATH_SIZE] = {};  // where the bytes go until then; empty: in place
+  char temporary[OUTPUT_PATH_SIZE] = {};  // the new file beside it; empty: written in place
   bool replaces = false;                  // the target exists
+  bool kept = false;                      // the new file is kept: copying it in failed
 };
 
 /// Opens `path` for writing, as binary. False when it cannot be written: an existing file
-/// that may not be written, a missing folder, a folder in its place (last_system_error
-/// says why); nothing is changed then. A write past the process's file-size limit then
-/// fails, as on a full disk, rather than ending the process.
+/// that may not be written, a missing folder, a folder in its place, no name free for the
+/// new file (last_system_error says why); nothing is changed then. A write past the
+/// process's file-size limit, or to a pipe that nobody reads any more, then fails, as on a
+/// full disk, rather than ending the process.
 bool open_output_file(OutputFile& output, const char* path);
 
 /// Writes `size` bytes to the file. False when a write failed (last_system_error says why);
 /// some of the bytes may have been written then.
 bool write_output_file(OutputFile& output, const char* bytes, std::size_t size);
 
-/// Closes the file and puts it in place. False when closing or moving it failed
-/// (last_system_error says why); the file replaced is then left as it was.
+/// Closes the file and puts it in place. False when closing, moving or copying it failed
+/// (last_system_error says why): the file replaced is then left as it was, but for a copy
+/// that failed, after which the new file is kept.
 bool finish_output_file(OutputFile& output);
+
+/// The name of the new file, which holds all the bytes written, when finish_output_file
+/// could not copy it into the file it was to replace; null otherwise.
+const char* kept_output_file(const OutputFile& output);
 
 /// Closes the file and, unless it was written in place, removes it: the file it was to
 /// replace keeps its bytes.

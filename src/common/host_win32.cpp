@@ -44,8 +44,9 @@ bool is_device_name(const wchar_t* wide) {
 /// use; a console opens only for reading.
 HANDLE open_to_identify(const wchar_t* wide) {
   for (const DWORD access : {DWORD{0}, DWORD{GENERIC_READ}}) {
-    const HANDLE file = CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
   }
   return INVALID_HANDLE_VALUE;
@@ -69,7 +70,8 @@ FileKind kind_of(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
   switch (GetFileType(file)) {
     case FILE_TYPE_DISK:
-      return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      return GetFileInformationByHandle(file, &info) &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                  ? FileKind::folder
                  : FileKind::regular;
     case FILE_TYPE_PIPE: return FileKind::pipe;
@@ -86,22 +88,63 @@ bool copy_path(char (&buffer)[size], const char* text) {
   return true;
 }
 
+/// Names tried for a new file beside the one to be replaced.
+constexpr int MOST_NEW_FILE_NAMES = 100;
+
+// The user's end of the run (Ctrl-C, Ctrl-Break, the console closing) removes the new file
+// first, while it is not in place yet; the system's handler then ends the run as the event
+// asks. The handler runs in a thread of its own, so the lock keeps it waiting while the
+// new file is made, put in place, copied or removed.
+CRITICAL_SECTION new_file_lock;
+wchar_t removed_at_the_end[WIDE_TEXT_SIZE];
+bool remove_at_the_end = false;
+
+BOOL WINAPI remove_new_file_and_end(DWORD) {
+  EnterCriticalSection(&new_file_lock);
+  // The file is open, shared for deleting: it goes when the run ends and closes it.
+  if (remove_at_the_end) DeleteFileW(removed_at_the_end);
+  remove_at_the_end = false;
+  LeaveCriticalSection(&new_file_lock);
+  return FALSE;  // on to the next handler, in the end the system's
+}
+
+/// Takes the lock on the new file; the first time, also sets up the handler that removes
+/// it. Taken again by the thread that holds it, it is held until released as often.
+void lock_new_file() {
+  static bool handled = false;
+  if (!handled) {
+    InitializeCriticalSection(&new_file_lock);
+    SetConsoleCtrlHandler(remove_new_file_and_end, TRUE);
+    handled = true;
+  }
+  EnterCriticalSection(&new_file_lock);
+}
+
+void unlock_new_file() { LeaveCriticalSection(&new_file_lock); }
+
 /// Creates a new file beside `output.target`, with `attributes`, and names it in
-/// `output.temporary`, or gives INVALID_HANDLE_VALUE (GetLastError says why).
+/// `output.temporary`; from then on the user's end of the run removes it. Gives
+/// INVALID_HANDLE_VALUE when no such file can be made (GetLastError says why,
+/// ALL_NAMES_TAKEN when every name is taken).
 HANDLE create_beside(OutputFile& output, DWORD attributes) {
-  constexpr int MOST_TRIES = 100;
-  for (int n = 1; n <= MOST_TRIES; ++n) {
-    const int size = std::snprintf(output.temporary, sizeof output.temporary, "%s.kelvor-%lu-%d.tmp",
-                                   output.target, GetCurrentProcessId(), n);
+  for (int n = 1; n <= MOST_NEW_FILE_NAMES; ++n) {
+    const int size = std::snprintf(output.temporary, sizeof output.temporary,
+                                   "%s.kelvor-%lu-%d.tmp", output.target, GetCurrentProcessId(), n);
     if (size < 0 || static_cast<std::size_t>(size) >= sizeof output.temporary) {
       SetLastError(ERROR_FILENAME_EXCED_RANGE);
       break;
     }
-    wchar_t wide[WIDE_TEXT_SIZE];
-    const HANDLE file = CreateFileW(widen(output.temporary, wide), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, attributes, nullptr);
+    lock_new_file();
+    const HANDLE file =
+        CreateFileW(widen(output.temporary, removed_at_the_end), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
+    const DWORD error = GetLastError();
+    remove_at_the_end = file != INVALID_HANDLE_VALUE;
+    unlock_new_file();
     if (file != INVALID_HANDLE_VALUE) return file;
-    if (GetLastError() != ERROR_FILE_EXISTS) break;
+    SetLastError(error);
+    if (error != ERROR_FILE_EXISTS) break;
+    if (n == MOST_NEW_FILE_NAMES) SetLastError(static_cast<DWORD>(ALL_NAMES_TAKEN));
   }
   output.temporary[0] = '\0';
   return INVALID_HANDLE_VALUE;
@@ -111,6 +154,180 @@ bool write_in_place(OutputFile& output, const char* path) {
   output.temporary[0] = '\0';
   output.file = open_file(path, "wb");
   return output.file != nullptr;
+}
+
+/// True when the existing file `wide` may be written: it is not read-only, nor open
+/// elsewhere without sharing the right to write it. Wine lets root open a read-only file
+/// for writing: the attribute is looked at itself.
+bool may_write(const wchar_t* wide) {
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const HANDLE file =
+      CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+/// The attributes a new file takes from the file `wide` it replaces: hidden, a system
+/// file, left out of the index.
+DWORD attributes_to_keep(const wchar_t* wide) {
+  constexpr DWORD KEPT =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & KEPT) == 0)
+    return FILE_ATTRIBUTE_NORMAL;
+  return attributes & KEPT;
+}
+
+/// True when the file is to be written in place, as no new file could be made beside it
+/// for `error`: no right to make one or a name too long, where the file itself may yet be
+/// written, or, beside a file that `replaces` names, no room for another.
+bool write_in_place_instead(DWORD error, bool replaces) {
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE) return true;
+  return replaces && (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL);
+}
+
+/// Gives `output` a stream that writes to `file`, its new file. False, with the new file
+/// removed, when it cannot.
+bool open_stream(OutputFile& output, HANDLE file) {
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (descriptor < 0) CloseHandle(file);
+  output.file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+  if (output.file != nullptr) return true;
+  const DWORD error = GetLastError();
+  if (descriptor >= 0) _close(descriptor);
+  abandon_output_file(output);
+  SetLastError(error);
+  return false;
+}
+
+/// Writes all `size` bytes at `bytes` to `file`. False when a write failed.
+bool write_all(HANDLE file, const char* bytes, std::size_t size) {
+  // WriteFile itself, until every byte is written: where a disk fills up, wine writes what
+  // fits and says nothing, and only the next call says why it writes no more (the C
+  // library's fwrite would give up at the first without a reason).
+  constexpr std::size_t MOST_AT_ONCE = std::size_t{1} << 30;
+  while (size > 0) {
+    DWORD written = 0;
+    const auto now = static_cast<DWORD>(std::min(size, MOST_AT_ONCE));
+    if (!WriteFile(file, bytes, now, &written, nullptr)) return false;
+    if (written == 0) {  // no progress, and no reason given
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
+/// Removes the new file, keeping the last error: for a failure.
+void remove_new_file(OutputFile& output) {
+  const DWORD error = GetLastError();
+  lock_new_file();
+  wchar_t wide[WIDE_TEXT_SIZE];
+  DeleteFileW(widen(output.temporary, wide));
+  remove_at_the_end = false;
+  unlock_new_file();
+  SetLastError(error);
+}
+
+/// Moves the new file to the target's name, in place of any file there.
+bool move_into_place(const OutputFile& output) {
+  static wchar_t from[WIDE_TEXT_SIZE];
+  static wchar_t to[WIDE_TEXT_SIZE];
+  widen(output.temporary, from);
+  return MoveFileExW(from, widen(output.target, to), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+/// True when ReplaceFileW may put the new file in place of the file `wide`, and nobody
+/// could tell the two apart but by their bytes: it has one name, no link stands in its
+/// place (which would be replaced), and nobody holds it open without sharing the right to
+/// delete it (where ReplaceFileW may leave a file of its own behind).
+bool can_be_replaced(const wchar_t* wide) {
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return false;
+  const HANDLE file =
+      CreateFileW(wide, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool one_name = GetFileInformationByHandle(file, &info) && info.nNumberOfLinks == 1;
+  CloseHandle(file);
+  return one_name;
+}
+
+/// Puts the new file in place of the target with ReplaceFileW, which gives it the target's
+/// attributes, access rights and short name. False when it did not (GetLastError says why).
+bool replace_target(const OutputFile& output) {
+  // Full names: wine's ReplaceFileW makes a file of its own in the folder the name gives.
+  static wchar_t name[WIDE_TEXT_SIZE];
+  static wchar_t replaced[WIDE_TEXT_SIZE];
+  static wchar_t replacement[WIDE_TEXT_SIZE];
+  const auto full = [](const char* path, wchar_t (&full_name)[WIDE_TEXT_SIZE]) {
+    const DWORD size = GetFullPathNameW(widen(path, name), WIDE_TEXT_SIZE, full_name, nullptr);
+    return size > 0 && size < WIDE_TEXT_SIZE;
+  };
+  return full(output.target, replaced) && full(output.temporary, replacement) &&
+         ReplaceFileW(replaced, replacement, nullptr, 0, nullptr, nullptr) != 0;
+}
+
+/// Copies the bytes of the file `from` over those of the file `to`, which keeps all else
+/// it has, and cuts it where they end. False when a read, a write or the close failed
+/// (GetLastError says why).
+bool copy_bytes(const char* from, const char* to) {
+  wchar_t wide[WIDE_TEXT_SIZE];
+  const HANDLE source =
+      CreateFileW(widen(from, wide), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (source == INVALID_HANDLE_VALUE) return false;
+  const HANDLE destination = CreateFileW(
+      widen(to, wide), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool copied = destination != INVALID_HANDLE_VALUE;
+  static char block[64 * 1024];
+  for (DWORD got = 0; copied;) {
+    copied = ReadFile(source, block, sizeof block, &got, nullptr) != 0;
+    if (!copied || got == 0) break;
+    copied = write_all(destination, block, got);
+  }
+  copied = copied && SetEndOfFile(destination);
+  const DWORD error = GetLastError();
+  if (destination != INVALID_HANDLE_VALUE && !CloseHandle(destination)) copied = false;
+  CloseHandle(source);
+  SetLastError(error);
+  return copied;
+}
+
+/// Copies the new file into the target and removes it, or keeps it when the copy fails.
+bool copy_into_target(OutputFile& output) {
+  const bool copied = copy_bytes(output.temporary, output.target);
+  const DWORD error = GetLastError();
+  wchar_t wide[WIDE_TEXT_SIZE];
+  if (copied) DeleteFileW(widen(output.temporary, wide));
+  output.kept = !copied;
+  SetLastError(error);
+  return copied;
+}
+
+/// Puts the new file in place of the existing target: replaced where can_be_replaced
+/// holds, copied into the target elsewhere, or where ReplaceFileW left it as it was.
+bool put_in_place_of_target(OutputFile& output) {
+  wchar_t wide[WIDE_TEXT_SIZE];
+  if (!can_be_replaced(widen(output.target, wide))) return copy_into_target(output);
+  if (replace_target(output)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+    return copy_into_target(output);
+  // ReplaceFileW took the target away and could not put the new file there.
+  output.kept = !move_into_place(output);
+  return !output.kept;
 }
 
 /// The Unicode code point that starts at `text`, which holds `size` UTF-16 units.
@@ -145,7 +362,8 @@ void use_host_arguments(int& argc, char**& argv) {
   int used = 0;
   for (int i = 0; i < count; ++i) {
     if (const unsigned lone = lone_surrogate(wide[i]); lone != 0 && i > 0)
-      fail_with_message("\nArgument %d is not valid Unicode: U+%04X stands without its pair\n", i, lone);
+      fail_with_message("\nArgument %d is not valid Unicode: U+%04X stands without its pair\n", i,
+                        lone);
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text + used,
                                          static_cast<int>(sizeof text) - used, nullptr, nullptr);
     if (size == 0) return;
@@ -177,8 +395,17 @@ int last_system_error() {
 const char* system_error_text(int code) {
   static wchar_t wide[1024];
   static char text[3 * std::size(wide)];
-  const DWORD units = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                     static_cast<DWORD>(code), 0, wide, std::size(wide), nullptr);
+  if (code == ALL_NAMES_TAKEN) {
+    const unsigned long process = GetCurrentProcessId();
+    std::snprintf(text, sizeof text,
+                  "every name for a new file beside it is taken (its name followed by "
+                  ".kelvor-%lu-1.tmp to .kelvor-%lu-%d.tmp)",
+                  process, process, MOST_NEW_FILE_NAMES);
+    return text;
+  }
+  const DWORD units =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     static_cast<DWORD>(code), 0, wide, std::size(wide), nullptr);
   const int size = units == 0 ? 0
                               : WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units), text,
                                                     sizeof text - 1, nullptr, nullptr);
@@ -207,9 +434,11 @@ FileKind file_kind(const char* path) {
 
 std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
   // A device is told by its name before it is opened for reading: AUX may wait there.
-  if (accept == Accept::regular_file && (kind = file_kind(path)) != FileKind::regular) return nullptr;
+  if (accept == Accept::regular_file && (kind = file_kind(path)) != FileKind::regular)
+    return nullptr;
   std::FILE* file = open_file(path, "rb");
-  kind = file != nullptr ? kind_of(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)))) : FileKind::missing;
+  kind = file != nullptr ? kind_of(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))
+                         : FileKind::missing;
   if (file != nullptr && accept == Accept::regular_file && kind != FileKind::regular) {
     std::fclose(file);
     return nullptr;
@@ -228,101 +457,54 @@ bool same_file(const char* a, const char* b) {
   BY_HANDLE_FILE_INFORMATION first, second;
   return identify(a, first) && identify(b, second) &&
          first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool open_output_file(OutputFile& output, const char* path) {
   output.file = nullptr;
   output.temporary[0] = '\0';
+  output.kept = false;
   const FileKind kind = file_kind(path);
   output.replaces = kind == FileKind::regular;
   if (!copy_path(output.target, path) || (kind != FileKind::regular && kind != FileKind::missing))
     return write_in_place(output, path);
-  DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // of the new file
-  if (output.replaces) {
-    // A file the user may not write (read-only, or open elsewhere without sharing the
-    // right to write it or to replace it) stays as it is. Wine lets root open a read-only
-    // file for writing: the attribute is looked at itself.
-    wchar_t wide[WIDE_TEXT_SIZE];
-    const DWORD existing = GetFileAttributesW(widen(path, wide));
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) != 0) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return false;
-    }
-    const HANDLE file =
-        CreateFileW(wide, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    // The new file is hidden, a system file or left out of the index, as the old one was.
-    constexpr DWORD KEPT =
-        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & KEPT) != 0) attributes = existing & KEPT;
-  }
-  const HANDLE file = create_beside(output, attributes);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    return error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE ? write_in_place(output, path)
-                                                                               : false;
-  }
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-  if (descriptor < 0) CloseHandle(file);
-  output.file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
-  if (output.file == nullptr) {
-    const DWORD error = GetLastError();
-    if (descriptor >= 0) _close(descriptor);
-    abandon_output_file(output);
-    SetLastError(error);
-    return false;
-  }
-  return true;
+  wchar_t wide[WIDE_TEXT_SIZE];
+  widen(path, wide);
+  // A file the user may not write stays as it is, though a new one could take its place.
+  if (output.replaces && !may_write(wide)) return false;
+  const HANDLE file =
+      create_beside(output, output.replaces ? attributes_to_keep(wide) : FILE_ATTRIBUTE_NORMAL);
+  if (file != INVALID_HANDLE_VALUE) return open_stream(output, file);
+  return write_in_place_instead(GetLastError(), output.replaces) && write_in_place(output, path);
 }
 
 bool write_output_file(OutputFile& output, const char* bytes, std::size_t size) {
-  // WriteFile itself, until every byte is written: where a disk fills up, wine writes what
-  // fits and says nothing, and only the next call says why it writes no more (the C
-  // library's fwrite would give up at the first without a reason).
-  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(output.file)));
-  constexpr std::size_t MOST_AT_ONCE = std::size_t{1} << 30;
-  while (size > 0) {
-    DWORD written = 0;
-    if (!WriteFile(file, bytes, static_cast<DWORD>(std::min(size, MOST_AT_ONCE)), &written, nullptr))
-      return false;
-    if (written == 0) {  // no progress, and no reason given
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    bytes += written;
-    size -= written;
-  }
-  return true;
+  return write_all(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(output.file))), bytes, size);
 }
 
 bool finish_output_file(OutputFile& output) {
-  bool done = std::fclose(output.file) == 0;
+  const bool closed = std::fclose(output.file) == 0;
   output.file = nullptr;
-  if (output.temporary[0] == '\0') return done;
-  // One rename puts the file in place, or leaves the file it replaces as it was. Not
-  // ReplaceFileW, which would keep the access rights of the file replaced: it may fail
-  // after it has taken that file away, and wine's deletes the file that a symbolic link
-  // in its place points to.
-  wchar_t from[WIDE_TEXT_SIZE];
-  wchar_t to[WIDE_TEXT_SIZE];
-  widen(output.temporary, from);
-  if (done) done = MoveFileExW(from, widen(output.target, to), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (done) return true;
-  const DWORD error = GetLastError();
-  DeleteFileW(from);
-  SetLastError(error);
-  return false;
+  if (output.temporary[0] == '\0') return closed;
+  lock_new_file();  // the user's end of the run waits until it is in place, removed or kept
+  const bool done =
+      closed && (output.replaces ? put_in_place_of_target(output) : move_into_place(output));
+  if (!done && !output.kept) remove_new_file(output);
+  remove_at_the_end = false;
+  unlock_new_file();
+  return done;
+}
+
+const char* kept_output_file(const OutputFile& output) {
+  return output.kept ? output.temporary : nullptr;
 }
 
 void abandon_output_file(OutputFile& output) {
   const DWORD error = GetLastError();
   if (output.file != nullptr) std::fclose(output.file);
   output.file = nullptr;
-  wchar_t wide[WIDE_TEXT_SIZE];
-  if (output.temporary[0] != '\0') DeleteFileW(widen(output.temporary, wide));
+  if (output.temporary[0] != '\0') remove_new_file(output);
   SetLastError(error);
 }
 
@@ -331,7 +513,8 @@ const char* manual_location() { return "README.txt beside kelvor.exe"; }
 void write_standard_stream(std::FILE* stream, const char* text, std::size_t size) {
   static wchar_t wide[WIDE_TEXT_SIZE];
   static char oem[2 * WIDE_TEXT_SIZE];  // a unit takes at most 2 bytes in any OEM code page
-  const int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size), wide, WIDE_TEXT_SIZE);
+  const int units =
+      MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size), wide, WIDE_TEXT_SIZE);
   const HANDLE output = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   DWORD written = 0;

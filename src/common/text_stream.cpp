@@ -266,6 +266,8 @@ bool close_text_writer(TextWriter& writer) {
   return writer.error == 0;
 }
 
+const char* kept_text_file(const TextWriter& writer) { return kept_output_file(writer.output); }
+
 void abandon_text_writer(TextWriter& writer) { abandon_output_file(writer.output); }
 
 int text_error(const TextWriter& writer) { return writer.error; }

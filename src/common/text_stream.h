@@ -94,6 +94,11 @@ void write_as_is(TextWriter& writer, std::string_view text);
 /// text_error says why.
 bool close_text_writer(TextWriter& writer);
 
+/// The name of the file that holds all the text written, whole, when close_text_writer
+/// could not copy it into the file it was to replace (see kept_output_file in
+/// common/host.h); null otherwise.
+const char* kept_text_file(const TextWriter& writer);
+
 /// Closes the file and leaves the file it was to replace as it was: for a run that fails.
 void abandon_text_writer(TextWriter& writer);
 

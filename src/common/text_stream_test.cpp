@@ -340,17 +340,26 @@ TEST(TextWriter, ReportsAFailedWrite) {
   EXPECT_FALSE(open_text_writer(writer, dir.file("no/such/folder.bat").c_str()));
 }
 
+namespace {
+
+/// The number of this process, as the names of new files beside the old ones hold it.
+std::string process_number() {
+#ifdef _WIN32
+  return std::to_string(GetCurrentProcessId());
+#else
+  return std::to_string(getpid());
+#endif
+}
+
+}  // namespace
+
 TEST(TextWriter, WritesBesideTheFileAndReplacesItOnlyWhenWhole) {
   TempDir dir;
   const std::string path = dir.file("t.bat");
   write_file(path, "old\r\n");
-#ifdef _WIN32
-  const unsigned long process = GetCurrentProcessId();
-#else
-  const long process = getpid();
-#endif
+  const std::string process = process_number();
   // Another run's file of the name this one would take first is left alone.
-  const std::string taken = path + ".kelvor-" + std::to_string(process) + "-1.tmp";
+  const std::string taken = path + ".kelvor-" + process + "-1.tmp";
   write_file(taken, "another run's\r\n");
 
   TextWriter writer;
@@ -364,12 +373,37 @@ TEST(TextWriter, WritesBesideTheFileAndReplacesItOnlyWhenWhole) {
   EXPECT_EQ(read_file(path), "old\r\n") << "replaced before it was whole";
   ASSERT_TRUE(close_text_writer(writer));
   EXPECT_EQ(read_file(path), std::string(TEXT_BUFFER_SIZE + 1, 'n'));
+  EXPECT_EQ(kept_text_file(writer), nullptr);
 
   EXPECT_EQ(read_file(taken), "another run's\r\n");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "t.bat", "t.bat.kelvor-" + std::to_string(process) + "-1.tmp"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"t.bat", "t.bat.kelvor-" + process + "-1.tmp"}));
+}
+
+// Where every name for the new file is taken, nothing is written, and the cause says so
+// rather than "File exists" of a file that may not exist.
+TEST(TextWriter, SaysWhenEveryNameBesideTheFileIsTaken) {
+  const std::string process = process_number();
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "an old file" : "no old file");
+    TempDir dir;
+    const std::string path = dir.file("t.bat");
+    if (exists) write_file(path, "old\r\n");
+    for (int n = 1; n <= 100; ++n)
+      write_file(path + ".kelvor-" + process + "-" + std::to_string(n) + ".tmp", "another run's");
+    TextWriter writer;
+    EXPECT_FALSE(open_text_writer(writer, path.c_str()));
+    EXPECT_EQ(text_error(writer), ALL_NAMES_TAKEN);
+    EXPECT_STREQ(system_error_text(ALL_NAMES_TAKEN),
+                 ("every name for a new file beside it is taken (its name followed by .kelvor-" +
+                  process + "-1.tmp to .kelvor-" + process + "-100.tmp)")
+                     .c_str());
+    EXPECT_EQ(read_file(path), exists ? "old\r\n" : "");
+    EXPECT_EQ(file_exists(path), exists);
+    const auto names = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+    EXPECT_EQ(names, exists ? 101 : 100);
+  }
 }

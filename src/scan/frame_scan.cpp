@@ -17,10 +17,14 @@ constexpr std::string_view FRAME_KEYWORD = "frame";
 constexpr std::int16_t NO_LOWEST_FRAME = 32767;
 constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 
-[[noreturn]] void fail_on_device(const char* path) {
+/// True for a kind of file that is refused as the animation: a device, which may never
+/// end, and a socket, which cannot be opened.
+bool is_refused(FileKind kind) { return kind == FileKind::device || kind == FileKind::socket; }
+
+[[noreturn]] void fail_on_kind(const char* path, FileKind kind) {
   explain_failure("name another animation with -a (one that does not exist will do when -s and -e "
                   "give the frames)");
-  fail_with_message("\nUnable to read animation file '%s' (a device)\n", path);
+  fail_with_message("\nUnable to read animation file '%s' (%s)\n", path, describe_kind(kind));
 }
 
 /// Says why the animation could not be read for its frames: the host's reason, with the
@@ -56,11 +60,12 @@ void explain_unread_animation(const RunSettings& settings, int error) {
 }  // namespace
 
 FoundFrames scan_animation(const char* path) {
-  if (file_kind(path) == FileKind::device) fail_on_device(path);  // not even opened: AUX would wait
+  // Not even opened: AUX would wait.
+  if (const FileKind kind = file_kind(path); is_refused(kind)) fail_on_kind(path, kind);
   TextReader animation;
   const FileKind kind = open_text_reader(animation, path);
   if (kind == FileKind::missing) return {std::nullopt, std::nullopt, text_error(animation)};
-  if (kind == FileKind::device) fail_on_device(path);  // named something else a moment ago
+  if (is_refused(kind)) fail_on_kind(path, kind);  // named something else a moment ago
   FoundFrames found = read_frame_numbers(animation);
   close_text_reader(animation);
   found.error = text_error(animation);

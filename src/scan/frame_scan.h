@@ -23,7 +23,8 @@ struct FoundFrames {
 /// Reads the animation file at `path` to its end, whatever the command line gave. A file
 /// that cannot be opened has no frames, which is not an error by itself, and a read error
 /// ends it as its end does. Ends the process when it is a device, which may never end
-/// (/dev/zero) or never answer (a serial port, a console); a pipe is read to its end.
+/// (/dev/zero) or never answer (a serial port, a console), or a socket, which no one opens;
+/// a pipe is read to its end.
 FoundFrames scan_animation(const char* path);
 
 /// Gives a start_frame or end_frame of `settings` that was not given (negative) the lowest
