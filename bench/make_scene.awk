@@ -19,9 +19,12 @@ BEGIN {
       for (k = 0; length(line) < width; k++) line = line " " num(sin(a + k))
       printf "%s\r\n", line > vue
     }
-    printf "spotlight \"Light01\" -909.4925 1005.9252 0 -335.7399 -182.0046 0 0.7333 0.7333 0.7333 1 9.25\r\n" > vue
-    printf "spotlight \"Light02\" 351.3406 -1814.2559 0 123.9621 -237.3054 63.4363 0.5529 0.5529 0.5529 3 7.5\r\n" > vue
-    printf "camera %s %s -449.8637 0 -2.6717 -2.6534 0.75 192\r\n\r\n", num(992 + f), num(-2008 + f / 3) > vue
+    printf "spotlight \"Light01\" -909.4925 1005.9252 0 -335.7399 -182.0046 0 " \
+           "0.7333 0.7333 0.7333 1 9.25\r\n" > vue
+    printf "spotlight \"Light02\" 351.3406 -1814.2559 0 123.9621 -237.3054 63.4363 " \
+           "0.5529 0.5529 0.5529 3 7.5\r\n" > vue
+    printf "camera %s %s -449.8637 0 -2.6717 -2.6534 0.75 192\r\n\r\n", \
+           num(992 + f), num(-2008 + f / 3) > vue
   }
   close(vue)
 

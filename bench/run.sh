@@ -45,7 +45,8 @@ make_scene() {
 # The awk functions the tables share: the median of a[1..n], and a[] sorted.
 awk_median='
   function median(a, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   function quartile(a, n, q) { median(a, n); return a[int((n - 1) * q + 1.5)] }'
@@ -66,7 +67,8 @@ timed() {
 timed_before() {
   local round=$1 when=$2
   [[ -n $before ]] || return 0
-  if { [[ $when == first ]] && ((round % 2 == 1)); } || { [[ $when == second ]] && ((round % 2 == 0)); }; then
+  if { [[ $when == first ]] && ((round % 2 == 1)); } ||
+     { [[ $when == second ]] && ((round % 2 == 0)); }; then
     timed "$3" "${@:4}"
   fi
 }
@@ -76,11 +78,13 @@ timed_before() {
 # is one).
 median_row() {
   awk -v name="$1" -v peak="$2" -v bytes="$3" "$awk_median"'
-    { n++; p[n] = $1 / 1e6; f[n] = $2 / 1e6; s[n] = $3 / 1e6; pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n]
+    { n++; p[n] = $1 / 1e6; f[n] = $2 / 1e6; s[n] = $3 / 1e6
+      pf[n] = p[n] / f[n]; ps[n] = p[n] / s[n]
       if (NF > 3) { b[n] = $4 / 1e6; bf[n] = b[n] / f[n]; pb[n] = p[n] / b[n] } }
     END {
       printf "%-14s %9.1f %9.1f %9.1f %10.2f %10.3f %9.1f %9d", name, median(p, n) * 1000,
-             median(f, n) * 1000, median(s, n) * 1000, median(pf, n), median(ps, n), bytes / 1e6, peak
+             median(f, n) * 1000, median(s, n) * 1000, median(pf, n), median(ps, n), bytes / 1e6,
+             peak
       if (NF > 3)
         printf " %9.1f %10.2f  %.3f (%.3f-%.3f)", median(b, n) * 1000, median(bf, n), median(pb, n),
                quartile(pb, n, 0.25), quartile(pb, n, 0.75)
@@ -102,9 +106,11 @@ scenario() {
   local program floor scripted_us before_us=
   : >"$name.times"
   for ((i = 0; i <= runs; i++)); do  # round 0 warms the cache and is not counted
-    timed_before "$i" first before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
+    timed_before "$i" first before_us \
+      run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
     timed program run_quietly "$KELVOR" "$name" "${range[@]}"
-    timed_before "$i" second before_us run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
+    timed_before "$i" second before_us \
+      run_quietly "$before" "$name" "${range[@]}" -o"$name.before.bat"
     timed floor floor_job "$name"
     timed scripted_us "${scripted[@]}"
     ((i > 0)) && echo "$program $floor $scripted_us $before_us" >>"$name.times"
@@ -132,7 +138,8 @@ check_outputs() {
   local name=$1 out
   shift
   for out in "$@" ${before:+before.bat}; do
-    cmp -s "$name.$out" "$name.expected" || { echo "$name.$out differs from the expected batch file" >&2; exit 1; }
+    cmp -s "$name.$out" "$name.expected" ||
+      { echo "$name.$out differs from the expected batch file" >&2; exit 1; }
   done
 }
 
@@ -148,7 +155,8 @@ loop() {
 typical_job() {
   local name=$1 loops=40
   make_scene "$name" 300 4 1024
-  local scripted=(awk -v "name=$name" -v "tpl=$name.tpl" -v "bat=$name.awk.bat" -f "$root/bench/render.awk" "$name.vue")
+  local scripted=(awk -v "name=$name" -v "tpl=$name.tpl" -v "bat=$name.awk.bat"
+                  -f "$root/bench/render.awk" "$name.vue")
   local program floor scripted_us before_us=
   : >"$name.times"
   for ((i = 0; i <= runs; i++)); do
@@ -182,8 +190,8 @@ scan_row() {
              median(p, n) * 1000, median(w, n) * 1000, median(g, n) * 1000, median(s, n) * 1000,
              spread(pw, n), median(pg, n)
       if (NF > 4)
-        printf "%-14s %9.1f %29s  before/wc %s  before/grep %.2f\n", "  before", median(b, n) * 1000,
-               "", spread(bw, n), median(bg, n)
+        printf "%-14s %9.1f %29s  before/wc %s  before/grep %.2f\n", "  before",
+               median(b, n) * 1000, "", spread(bw, n), median(bg, n)
     }'
 }
 
@@ -232,7 +240,8 @@ scenario large-template 50 4 $((2 * 1024 * 1024))
 # A template whose copy does not fit in memory set aside for it is read for every frame.
 scenario streamed 8 4 $((8 * 1024 * 1024))
 
-printf "\nThe scan of a large animation, -s0 -e10: the program against the read and the line count\n"
+printf "\nThe scan of a large animation, -s0 -e10: %s\n" \
+  "the program against the read and the line count"
 printf "%-14s %9s %9s %9s %9s  %s\n" scene "kelvor ms" "wc -l ms" "grep ms" "awk ms" \
        "ratios: median (middle half, range)"
 # 32000 frames of 40 transform lines (about 125 bytes each, CR LF): 171 MB of short lines,

@@ -32,10 +32,13 @@ std::string animation(int frames, int objects) {
   for (int f = 0; f < frames; ++f) {
     vue += "frame " + std::to_string(f) + "\r\n";
     for (int o = 0; o < objects; ++o)
-      vue += "transform \"Object" + std::to_string(o) +
-             "\" 0.998750 -0.049979 0 0.049979 0.998750 0 0 0 1 35.500000 -12.750000 -45.125000\r\n";
-    vue += "spotlight \"Light01\" -909.4925 1005.9252 0 -335.7399 -182.0046 0 0.7333 0.7333 0.7333 1 9.25\r\n"
-           "camera 992.2941 -2008.3781 -449.8637 0 -2.6717 -2.6534 0.75 192\r\n\r\n";
+      vue +=
+          "transform \"Object" + std::to_string(o) +
+          "\" 0.998750 -0.049979 0 0.049979 0.998750 0 0 0 1 35.500000 -12.750000 -45.125000\r\n";
+    vue +=
+        "spotlight \"Light01\" -909.4925 1005.9252 0 -335.7399 -182.0046 0 0.7333 0.7333 0.7333 1 "
+        "9.25\r\n"
+        "camera 992.2941 -2008.3781 -449.8637 0 -2.6717 -2.6534 0.75 192\r\n\r\n";
   }
   return vue;
 }
@@ -44,9 +47,10 @@ std::string animation(int frames, int objects) {
 std::string batch_template(std::size_t size) {
   std::string tpl;
   while (tpl.size() < size)
-    tpl += "rem ---- scene $, frame # ----\r\nif exist $#.tga goto done#\r\n"
-           "render $.vue /frame=# /out=$#.tga /log=$.log\r\ncopy $#.tga d:\\frames\\$#.tga > nul\r\n"
-           ":done#\r\n";
+    tpl +=
+        "rem ---- scene $, frame # ----\r\nif exist $#.tga goto done#\r\n"
+        "render $.vue /frame=# /out=$#.tga /log=$.log\r\ncopy $#.tga d:\\frames\\$#.tga > nul\r\n"
+        ":done#\r\n";
   return tpl;
 }
 
@@ -55,7 +59,8 @@ void scan(benchmark::State& state) {
   const std::string path = scratch_file("scan.vue", bytes);
   for (auto _ : state) {
     TextReader reader;
-    if (open_text_reader(reader, path.c_str()) != FileKind::regular) state.SkipWithError("cannot open");
+    if (open_text_reader(reader, path.c_str()) != FileKind::regular)
+      state.SkipWithError("cannot open");
     const FoundFrames found = read_frame_numbers(reader);
     close_text_reader(reader);
     benchmark::DoNotOptimize(found.highest);
@@ -68,12 +73,14 @@ const MarkerTexts texts{"scene", "scene", "123"};
 
 /// One copy of the template read from its file for each frame, as a large template is.
 void expand_streamed(benchmark::State& state) {
-  const std::string path = scratch_file("t.tpl", batch_template(static_cast<std::size_t>(state.range(0))));
+  const std::string path =
+      scratch_file("t.tpl", batch_template(static_cast<std::size_t>(state.range(0))));
   TextWriter batch;
   if (!open_text_writer(batch, "/dev/null")) state.SkipWithError("cannot open /dev/null");
   for (auto _ : state) {
     TextReader reader;
-    if (open_text_reader(reader, path.c_str()) != FileKind::regular) state.SkipWithError("cannot open");
+    if (open_text_reader(reader, path.c_str()) != FileKind::regular)
+      state.SkipWithError("cannot open");
     expand_template(reader, batch, texts);
     close_text_reader(reader);
   }
@@ -84,10 +91,12 @@ BENCHMARK(expand_streamed)->Arg(300)->Arg(256 * 1024);
 
 /// One copy of the template prepared once and written for each frame.
 void expand_prepared(benchmark::State& state) {
-  const std::string path = scratch_file("t.tpl", batch_template(static_cast<std::size_t>(state.range(0))));
+  const std::string path =
+      scratch_file("t.tpl", batch_template(static_cast<std::size_t>(state.range(0))));
   static TemplateCopy copy;
   TextReader reader;
-  if (open_text_reader(reader, path.c_str()) != FileKind::regular || !prepare_template_copy(reader, texts, copy))
+  if (open_text_reader(reader, path.c_str()) != FileKind::regular ||
+      !prepare_template_copy(reader, texts, copy))
     state.SkipWithError("cannot prepare");
   close_text_reader(reader);
   TextWriter batch;

@@ -1,8 +1,9 @@
 # Installs the build in BUILD_DIR into a new prefix and checks the installed files against
 # the sources in SOURCE_DIR: on Linux (DOC_DIR set) the manual page MAN_PAGE and the
 # changelog compressed with gzip -9n, the copyright file and the example scene; on Windows
-# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text, and the example scene. Then runs the installed PROGRAM
-# (through EMULATOR, when set): without arguments it prints its usage and ends with status
+# (WINDOWS_DOCS set) README.txt and LICENSE.txt as DOS text, and the example scene. Then runs
+# the installed PROGRAM (through EMULATOR, when set): without arguments it prints its usage
+# and ends with status
 # 1; on a tiny scene it writes the batch file.
 string(RANDOM LENGTH 8 tag)
 set(prefix ${BUILD_DIR}/install-test-${tag})
@@ -84,7 +85,8 @@ if(WINDOWS_DOCS)
   # UTF-8: the example of $# keeps its four e-acute (c3 a9), and no typographic character
   # is left (each of those begins with e2, as a space that does not break with c2 a0), so
   # that commands copied from it work in cmd. The parts for Windows are chosen: how to
-  # start from the unzipped folder, Windows in the footer, nothing of Linux.
+  # start from the unzipped folder, Windows in the footer, nothing of Linux; and every command
+  # printed runs from the examples folder, where the text has the reader go.
   expect_installed(README.txt)
   file(READ ${prefix}/README.txt readme)
   file(READ ${prefix}/README.txt bytes HEX)
@@ -92,7 +94,8 @@ if(WINDOWS_DOCS)
   string(REPLACE " 0d 0a" "" bare_line_feeds "${bytes}")
   string(ASCII 8 backspace)
   set(problems "")
-  if(NOT readme MATCHES "(^|\n)NAME\r?\n" OR readme MATCHES "${backspace}" OR bare_line_feeds MATCHES " 0a")
+  if(NOT readme MATCHES "(^|\n)NAME\r?\n" OR readme MATCHES "${backspace}"
+     OR bare_line_feeds MATCHES " 0a")
     string(APPEND problems " not plain DOS text;")
   endif()
   if(NOT bytes MATCHES " c3 a9 c3 a9 c3 a9 c3 a9" OR bytes MATCHES " e2 " OR bytes MATCHES " c2 a0")
@@ -103,9 +106,14 @@ if(WINDOWS_DOCS)
       string(APPEND problems " holds ${linux_only};")
     endif()
   endforeach()
-  if(NOT readme MATCHES "cd examples\r?\n +\\.\\.\\\\kelvor ruby -p2\r?\n"
+  if(NOT readme MATCHES "\n +cd examples\r?\n"
+     OR NOT readme MATCHES "\n +\\.\\.\\\\kelvor ruby -p2\r?\n"
      OR NOT readme MATCHES "\nWindows +[A-Z][a-z]+ [0-9]+, [0-9]+ +Windows\r?\n$")
     string(APPEND problems " not the parts for Windows;")
+  endif()
+  # The commands are typed in the examples folder, where kelvor.exe is ..\kelvor.
+  if(readme MATCHES "\n *kelvor ruby -")
+    string(APPEND problems " a command that does not run from the examples folder;")
   endif()
   if(problems)
     fail("README.txt:${problems}\n${readme}")

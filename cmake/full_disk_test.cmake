@@ -51,7 +51,8 @@ file(READ ${FOLDER}.stderr errors)
 file(REMOVE ${FOLDER}.stdout ${FOLDER}.stderr)
 
 set(expected_output "${LINE_END}${LINE_END}VELKARO Animation Utility${LINE_END}${LINE_END}")
-string(APPEND expected_output "Generating frames 0 through 2000${LINE_END}Output to: ruby.bat${LINE_END}"
+string(APPEND expected_output "Generating frames 0 through 2000${LINE_END}"
+       "Output to: ruby.bat${LINE_END}"
        "${LINE_END}Unable to write output file 'ruby.bat'${LINE_END}")
 set(expected_errors "kelvor: ruby.bat: ${DISK_FULL}${LINE_END}")
 file(READ ${FOLDER}/ruby.bat batch HEX)

@@ -6,7 +6,8 @@
 set(KELVOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
 find_program(KELVOR_WINE wine)
 if(CMAKE_CROSSCOMPILING OR KELVOR_WINE)
-  add_test(NAME stop_wine COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-in-prefix ${KELVOR_WINE_PREFIX} --stop)
+  add_test(NAME stop_wine
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-in-prefix ${KELVOR_WINE_PREFIX} --stop)
   set_tests_properties(stop_wine PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
@@ -28,9 +29,11 @@ set_tests_properties(install PROPERTIES TIMEOUT 120 ${wine_fixture})
 # shows the same on Linux).
 if(WIN32)
   add_test(NAME full_disk
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-            -DFOLDER=${CMAKE_BINARY_DIR}/full-disk -DWINDOWS=ON -P ${PROJECT_SOURCE_DIR}/cmake/full_disk_test.cmake)
-  set_tests_properties(full_disk PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120 ${wine_fixture})
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelvor>
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DFOLDER=${CMAKE_BINARY_DIR}/full-disk
+            -DWINDOWS=ON -P ${PROJECT_SOURCE_DIR}/cmake/full_disk_test.cmake)
+  set_tests_properties(full_disk PROPERTIES
+                       SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120 ${wine_fixture})
 endif()
 
 # The Windows cases that name the serial port (AUX, COM1), with wine's COM1 on an idle
@@ -38,9 +41,11 @@ endif()
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   add_test(NAME windows_devices
     COMMAND ${PROJECT_SOURCE_DIR}/tools/with-idle-serial-port ${KELVOR_WINE_PREFIX}
-            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:kelvor_tests> --gtest_filter=WindowsDevices.*)
+            ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:kelvor_tests>
+            --gtest_filter=WindowsDevices.*)
   set_tests_properties(windows_devices PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED wine
-                       SKIP_REGULAR_EXPRESSION "skipped: " FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+                       SKIP_REGULAR_EXPRESSION "skipped: "
+                       FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   # Ctrl-C during a run removes the new batch file: wine passes SIGINT on as Ctrl-C.
   add_test(NAME windows_interrupt
     COMMAND ${PROJECT_SOURCE_DIR}/tests/interrupt_test.sh ${CMAKE_BINARY_DIR}/interrupt
@@ -68,7 +73,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
     set_tests_properties(locale_${locale} PROPERTIES FIXTURES_SETUP locale_${locale})
     set_tests_properties(locale_${locale} code_page_${code_page} PROPERTIES
                          SKIP_REGULAR_EXPRESSION "skipped: " TIMEOUT 120)
-    set_tests_properties(code_page_${code_page} PROPERTIES FIXTURES_REQUIRED "locale_${locale};wine")
+    set_tests_properties(code_page_${code_page} PROPERTIES
+                         FIXTURES_REQUIRED "locale_${locale};wine")
   endforeach()
 endif()
 
@@ -78,7 +84,8 @@ endif()
 
 find_program(KELVOR_MANDOC mandoc)
 if(KELVOR_MANDOC)
-  add_test(NAME man_page COMMAND ${KELVOR_MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/man/kelvor.1)
+  add_test(NAME man_page
+    COMMAND ${KELVOR_MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/man/kelvor.1)
 endif()
 
 # The batch files in wine's cmd, in a wine prefix of their own in the build folder (made on
@@ -93,4 +100,5 @@ target_compile_definitions(kelvor_batch_tests PRIVATE
   KELVOR_WINE_PREFIX="${KELVOR_WINE_PREFIX}"
   KELVOR_DOSBOX="$<$<BOOL:${KELVOR_DOSBOX}>:${KELVOR_DOSBOX}>"
   KELVOR_TIMEOUT="${KELVOR_TIMEOUT}")
-gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)
+gtest_discover_tests(kelvor_batch_tests DISCOVERY_TIMEOUT 30
+                     PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)

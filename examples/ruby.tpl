@@ -1,4 +1,4 @@
 rem $, frame #
 if exist $#.tga goto skip#
-render $.vue # $#.tga
+call render $.vue # $#.tga
 :skip#

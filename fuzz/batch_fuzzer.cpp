@@ -1,12 +1,13 @@
 // Fuzzes the batch writer and template expansion. The input is
 //   byte 0      base name length (low 7 bits, at most 79)
 //   bytes 1-2   first frame (15 bits, little-endian)
-//   byte 3      frames: low 4 bits how far the last frame lies after the first, high 4 bits step - 1
+//   byte 3      frames: low 4 bits how far the last frame lies after the first, high 4 bits
+//               step - 1
 //   byte 4      0xF0 and above: the template starts with filler bytes that end 1 to 16 bytes
 //               (byte 4 - 0xEF) before the end of the reader's 64 KiB block, so that the
 //               fuzzer's bytes meet it; at most two frames are written then, to keep each
 //               run fast. Other values: no filler
-//   then the base name, then the template.
+//   then the base name, then the template (which may begin with a byte-order mark).
 // The real write_batch_file writes the batch file from those (a template this small is
 // prepared once), and so does expand_template reading the template for every frame; a plain
 // byte-at-a-time reading of the rules must give the same bytes.
@@ -45,12 +46,14 @@ std::string model_fitted_name(const std::string& name, std::size_t digits) {
 }
 
 /// The batch file by the rules, byte at a time.
-std::string model_batch(const std::string& raw_template, const std::string& name, int start, int end, int step) {
+std::string model_batch(const std::string& raw_template, const std::string& name, int start,
+                        int end, int step) {
   std::string text;  // the template as read: CR dropped, ended by 0x1A
   for (char c : raw_template) {
     if (c == 0x1A) break;
     if (c != '\r') text.push_back(c);
   }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark at its start
   const std::size_t digits = std::to_string(end).size();
   std::string expanded;
   for (long frame = start; frame <= end; frame += step) {
@@ -83,10 +86,13 @@ std::string streamed_batch(const RunSettings& settings, const std::string& outpu
   char frame_text[FRAME_TEXT_SIZE];
   MarkerTexts texts{settings.base_name, fit_name(settings.base_name, digits), {}};
   TextWriter batch;
-  if (!open_text_writer(batch, output_path.c_str())) finding("cannot create the streamed batch file");
-  for (int frame = settings.start_frame; frame <= settings.end_frame; frame += settings.frame_step) {
+  if (!open_text_writer(batch, output_path.c_str()))
+    finding("cannot create the streamed batch file");
+  for (int frame = settings.start_frame; frame <= settings.end_frame;
+       frame += settings.frame_step) {
     TextReader template_text;
-    if (open_text_reader(template_text, settings.template_path) != FileKind::regular) finding("cannot open the template");
+    if (open_text_reader(template_text, settings.template_path) != FileKind::regular)
+      finding("cannot open the template");
     texts.frame = format_frame(frame, digits, frame_text);
     expand_template(template_text, batch, texts);
     close_text_reader(template_text);
@@ -107,11 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunSettings settings;
   settings.start_frame = static_cast<std::int16_t>((data[1] | data[2] << 8) & 0x7FFF);
-  settings.end_frame = static_cast<std::int16_t>(std::min(32767, settings.start_frame + (data[3] & 0x0F)));
+  settings.end_frame =
+      static_cast<std::int16_t>(std::min(32767, settings.start_frame + (data[3] & 0x0F)));
   settings.frame_step = static_cast<std::int16_t>(1 + (data[3] >> 4));
   const bool filler = data[4] >= 0xF0;
   if (filler)
-    settings.end_frame = static_cast<std::int16_t>(std::min(+settings.end_frame, settings.start_frame + settings.frame_step));
+    settings.end_frame = static_cast<std::int16_t>(
+        std::min(+settings.end_frame, settings.start_frame + settings.frame_step));
   std::string name(reinterpret_cast<const char*>(data + HEADER_SIZE), name_length);
   std::replace(name.begin(), name.end(), '\0', '_');  // an argument holds no NUL
   std::memcpy(settings.base_name, name.c_str(), name.size() + 1);
@@ -131,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     finding("writing a batch file from a readable template failed");
   }
   if (lowest_free_descriptor() != first_free) finding("the batch writer left a file open");
-  const std::string model =
-      model_batch(raw_template, name, settings.start_frame, settings.end_frame, settings.frame_step);
+  const std::string model = model_batch(raw_template, name, settings.start_frame,
+                                        settings.end_frame, settings.frame_step);
   if (read_scratch_file(output_path) != model) finding("the batch file differs from the model");
   if (streamed_batch(settings, output_path) != model)
     finding("the template expanded for each frame differs from the model");

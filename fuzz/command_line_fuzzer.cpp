@@ -1,8 +1,8 @@
 // Fuzzes the command line: the input, split at each NUL byte, is the argument vector after
 // the program name. Every run must either end with status 1 or leave settings that the
 // rest of the program can rely on: terminated names of at most 79 characters, a base name
-// without an extension, three file names with one, a step of at least 1, and the batch
-// file's name marked as given exactly when the last -o had a value.
+// without an extension, three file names with one, a step of at least 1, and each file's
+// name marked as given exactly when the last option of its letter (-a, -t, -o) had a value.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,15 +62,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (settings.base_name[0] == '\0') finding("an empty base name accepted");
   if (*base == '\0') finding("a base name whose last part is empty accepted");
   if (std::strchr(base, '.') != nullptr) finding("a base name that kept its extension");
-  if (std::strlen(settings.base_name) > NAME_LIMIT) finding("a base name longer than 79 characters");
+  if (std::strlen(settings.base_name) > NAME_LIMIT)
+    finding("a base name longer than 79 characters");
   check_file_name(settings.animation_path);
   check_file_name(settings.template_path);
   check_file_name(settings.output_path);
   if (settings.frame_step < 1) finding("a frame step below 1");
-  bool output_named = false;
-  for (std::size_t i = 1; i < args.size(); ++i)
-    if ((args[i][0] == '-' || args[i][0] == '/') && (args[i][1] == 'o' || args[i][1] == 'O'))
-      output_named = args[i].size() > 2;
-  if (settings.output_named != output_named) finding("the batch file's name taken as given, or not, wrongly");
+  // A name is taken as given exactly when the last option of its letter had a value.
+  const struct {
+    char letter;
+    bool named;
+  } names[] = {{'a', settings.animation_named}, {'t', settings.template_named},
+               {'o', settings.output_named}};
+  for (const auto& n : names) {
+    bool named = false;
+    for (std::size_t i = 1; i < args.size(); ++i)
+      if ((args[i][0] == '-' || args[i][0] == '/') && (args[i][1] | 0x20) == n.letter)
+        named = args[i].size() > 2;
+    if (n.named != named) finding("a file's name taken as given, or not, wrongly");
+  }
   return 0;
 }

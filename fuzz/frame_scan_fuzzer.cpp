@@ -27,7 +27,8 @@ int model_number(const std::string& text) {
   const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (value * 10 + (text[i] - '0')) % 65536;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = (value * 10 + (text[i] - '0')) % 65536;
   if (negative) value = (65536 - value) % 65536;
   return value >= 32768 ? static_cast<int>(value - 65536) : static_cast<int>(value);
 }

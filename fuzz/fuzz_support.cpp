@@ -28,8 +28,9 @@ void silence_standard_output() {
 
 std::string scratch_path(const char* name) {
   std::error_code error;
-  const std::filesystem::path folder =
-      std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+  const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm", error)
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
   std::string path = (folder / ("kelvor-fuzz-" + std::to_string(getpid()) + "-" + name)).string();
   if (scratch_files().empty()) std::atexit(remove_scratch_files);
   scratch_files().push_back(path);

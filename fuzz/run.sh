@@ -28,6 +28,7 @@ for target in "${targets[@]}"; do
     status=1
     echo "$target: FINDING, see build/fuzz/$target.log and $findings/"
   fi
-  grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "build/fuzz/$target.log" || true
+  grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units' "build/fuzz/$target.log" ||
+    true
 done
 exit $status

@@ -25,10 +25,11 @@ endif()
 string(ASCII 8 backspace)
 string(REPLACE "_${backspace}" "" text "${text}")  # underlined
 # Typographic characters, as UTF-8 bytes, and what they become.
-foreach(pair "226 128 152:'" "226 128 153:'" "226 128 156:\"" "226 128 157:\""  # quotes
-             "226 128 144:-" "226 128 147:-" "226 128 148:-" "226 136 146:-"  # hyphen, dashes, minus
-             "226 159 168:<" "226 159 169:>"  # angle brackets
-             "194 160: ")  # a space that does not break
+# Quotes; a hyphen, dashes, minus; angle brackets; a space that does not break.
+foreach(pair "226 128 152:'" "226 128 153:'" "226 128 156:\"" "226 128 157:\""
+             "226 128 144:-" "226 128 147:-" "226 128 148:-" "226 136 146:-"
+             "226 159 168:<" "226 159 169:>"
+             "194 160: ")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 codes)
   list(GET pair 1 ascii)
@@ -42,7 +43,8 @@ string(ASCII 192 lead_first)
 string(ASCII 247 lead_last)
 string(ASCII 128 continuation_first)
 string(ASCII 191 continuation_last)
-string(REGEX REPLACE "[${lead_first}-${lead_last}][${continuation_first}-${continuation_last}]*${backspace}"
+string(REGEX REPLACE
+       "[${lead_first}-${lead_last}][${continuation_first}-${continuation_last}]*${backspace}"
        "" text "${text}")
 string(REGEX REPLACE ".${backspace}" "" text "${text}")
 if(text MATCHES "${backspace}")

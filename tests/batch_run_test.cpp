@@ -48,7 +48,8 @@ const Scene SCENES[] = {
      {"003", "016", "029", "042", "055", "068", "081", "094", "107", "120"},
      {"SPACE003.OUT", "SPACE016.OUT", "SPACE029.OUT", "SPACE042.OUT", "SPACE055.OUT",
       "SPACE068.OUT", "SPACE081.OUT", "SPACE094.OUT", "SPACE107.OUT", "SPACE120.OUT"}},
-    {"names that just fit, range from the command line", "ROCKET", "", {"-s0", "-e30", "-p6", "-oRUN"},
+    {"names that just fit, range from the command line", "ROCKET", "",
+     {"-s0", "-e30", "-p6", "-oRUN"},
      {"00", "06", "12", "18", "24", "30"},
      {"ROCKET00.OUT", "ROCKET06.OUT", "ROCKET12.OUT", "ROCKET18.OUT", "ROCKET24.OUT",
       "ROCKET30.OUT"}},
@@ -57,7 +58,8 @@ const Scene SCENES[] = {
 // The sample animation runs from frame 0 to frame 30.
 const Scene SAMPLE_SCENE = {"the sample animation", "MIKKO", "", {"-aMIKKO.VUE", "-p7", "-oRUN"},
                             {"00", "07", "14", "21", "28"},
-                            {"MIKKO00.OUT", "MIKKO07.OUT", "MIKKO14.OUT", "MIKKO21.OUT", "MIKKO28.OUT"}};
+                            {"MIKKO00.OUT", "MIKKO07.OUT", "MIKKO14.OUT", "MIKKO21.OUT",
+                             "MIKKO28.OUT"}};
 
 /// Writes the scene's files and its batch file RUN.BAT into `dir`.
 void prepare_scene(const Scene& scene, const TempDir& dir) {
@@ -88,7 +90,8 @@ void check_frame_work(const Scene& scene, const TempDir& dir) {
   EXPECT_EQ(outputs, scene.outputs);
   for (std::size_t i = 0; i < scene.frames.size() && i < scene.outputs.size(); ++i) {
     const std::string& frame = scene.frames[i];
-    EXPECT_EQ(read_file(dir.file(scene.outputs[i])), "input " + frame + "\r\ndone " + frame + "\r\n")
+    EXPECT_EQ(read_file(dir.file(scene.outputs[i])),
+              "input " + frame + "\r\ndone " + frame + "\r\n")
         << scene.outputs[i];
   }
 }
@@ -142,7 +145,8 @@ struct Render {
 };
 
 /// The frames from `first` to `last`, in two digits, leaving out those in `skipped`.
-std::vector<std::string> frames_between(int first, int last, const std::vector<std::string>& skipped = {}) {
+std::vector<std::string> frames_between(int first, int last,
+                                        const std::vector<std::string>& skipped = {}) {
   std::vector<std::string> frames;
   for (int frame = first; frame <= last; ++frame) {
     const std::string text = std::string(frame < 10 ? "0" : "") + std::to_string(frame);
@@ -160,9 +164,17 @@ const Render RENDERS[] = {
     {"and renders every frame when nothing fails", "",
      {"ruby", "-aruby.vue", "-tani.tpl", "-oruby.bat", "-s0", "-e10"}, {"10"}, "",
      frames_between(0, 9)},
+    // The quick-start template: call runs the renderer, a batch file here, and comes back.
+    {"the example scene's first template renders every frame with a batch-file renderer", "",
+     {"ruby", "-s0", "-e10"}, {"03"}, "", frames_between(0, 10, {"03"})},
+    // A byte-order mark, as Notepad may save one, would make the first command unknown.
+    {"a template saved with a byte-order mark",
+     "\xEF\xBB\xBFif exist $#.tga goto done#\r\ncall render $.vue # $#.tga\r\n:done#\r\n",
+     {"ruby", "-s0", "-e11"}, {"05"}, "", frames_between(0, 11, {"05"})},
     // Each copy ends a line, so that the label stands on a line of its own and the next
     // copy's first line is not lost in it.
-    {"a template without a final line end", "if exist $#.tga goto done#\r\ncall render $.vue # $#.tga\r\n:done#",
+    {"a template without a final line end",
+     "if exist $#.tga goto done#\r\ncall render $.vue # $#.tga\r\n:done#",
      {"ruby", "-s0", "-e11"}, {"05"}, "", frames_between(0, 11, {"05"})},
 };
 
@@ -183,7 +195,8 @@ std::map<std::string, std::string> tga_files(const TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".TGA") == 0)
       files[name] = read_file(entry.path().string());
   }

@@ -37,7 +37,8 @@ const std::string SEE_THE_USAGE =
 const std::string NO_SUCH_FILE = "File not found";
 #elif defined(_WIN32)
 const std::string SEE_THE_USAGE =
-    "kelvor: without arguments kelvor prints its usage; for the manual, see README.txt beside kelvor.exe\n";
+    "kelvor: without arguments kelvor prints its usage; for the manual, see README.txt beside "
+    "kelvor.exe\n";
 #else
 const std::string SEE_THE_USAGE = "kelvor: without arguments kelvor prints its usage; for the manual, see man kelvor\n";
 const std::string NO_SUCH_FILE = "No such file or directory";
@@ -66,20 +67,23 @@ TEST(EndToEnd, CommandLine) {
       {"no arguments", {}, {}, 1, USAGE, {}},
       {"unknown option", {}, {"ruby", "-x5"}, 1, "\nInvalid option -x\n", {}, {}, SEE_THE_USAGE},
       {"asking for help", {}, {"--help"}, 1, "\nInvalid option --\n", {}, {}, SEE_THE_USAGE},
-      {"asking for help the DOS way", {}, {"/?"}, 1, "\nInvalid option -?\n", {}, {}, SEE_THE_USAGE},
+      {"asking for help the DOS way", {}, {"/?"}, 1, "\nInvalid option -?\n", {}, {},
+       SEE_THE_USAGE},
       {"unknown option as typed", {}, {"ruby", "-X5"}, 1, "\nInvalid option -X\n", {}},
       {"lone dash", {}, {"ruby", "-"}, 1, "\nInvalid option -\0\n"s, {}},
       {"lone slash", {}, {"/"}, 1, "\nInvalid option -\0\n"s, {}},
       {"no look past an unknown option", {}, {"-q", "a", "b"}, 1, "\nInvalid option -q\n", {}},
       {"two file names", {}, {"ruby", "opal"}, 1, "\nToo many file names specified.\n", {}, {}, ""},
-      {"a value apart from its letter", {}, {"ruby", "-s", "5"}, 1, "\nToo many file names specified.\n", {}, {},
+      {"a value apart from its letter", {}, {"ruby", "-s", "5"}, 1,
+       "\nToo many file names specified.\n", {}, {},
        "kelvor: a value follows its letter without a space: -s5, not -s 5\n"},
       {"the last such value is named", {}, {"/A", "ruby.vue", "-e", "9", "ruby"}, 1,
        "\nToo many file names specified.\n", {}, {},
        "kelvor: a value follows its letter without a space: -e9, not -e 9\n"},
       {"no file name", {}, {"-s0", "-e3"}, 1, "\nNo file name specified\n", {}},
       {"name cut to nothing", {}, {".ruby"}, 1, "\nNo file name specified\n", {}},
-      {"a folder without a name", {}, {"ab/"}, 1, "\nNo file name specified\n", {{"ab/.bat", ABSENT}}},
+      {"a folder without a name", {}, {"ab/"}, 1, "\nNo file name specified\n",
+       {{"ab/.bat", ABSENT}}},
       {"a folder and a name cut to nothing", {{"dir/", ""}}, {"dir/.ruby", "-s0", "-e0"}, 1,
        "\nNo file name specified\n", {{"dir/.bat", ABSENT}}},
 #ifdef _WIN32
@@ -87,22 +91,26 @@ TEST(EndToEnd, CommandLine) {
       {"a drive without a name", {}, {"C:", "-s0", "-e0"}, 1, "\nNo file name specified\n", {}},
       {"a drive's root folder", {}, {"Z:\\", "-s0", "-e0"}, 1, "\nNo file name specified\n", {}},
 #endif
-      {"scene name too long", {}, {std::string(80, 'r') + ".vue"}, 1, too_long(std::string(80, 'r') + ".vue"), {}},
+      {"scene name too long", {}, {std::string(80, 'r') + ".vue"}, 1,
+       too_long(std::string(80, 'r') + ".vue"), {}},
       {"animation name too long, shown cut", {}, {"ruby", "-a" + std::string(5000, 'a')}, 1,
        too_long(std::string(100, 'a') + "..."), {}},
-      {"a name of 100 characters is shown whole", {}, {"ruby", "-a" + std::string(96, 'a') + ".vue"}, 1,
+      {"a name of 100 characters is shown whole", {},
+       {"ruby", "-a" + std::string(96, 'a') + ".vue"}, 1,
        too_long(std::string(96, 'a') + ".vue"), {}},
       {"template name one byte too long, then another option", {{"ruby.vue", "frame 1\n"}},
        {"ruby", "-t" + std::string(81, 't'), "-oout.bat"}, 1, too_long(std::string(81, 't')),
        {{"out.bat", ABSENT}, {"ruby.bat", ABSENT}}},
       {"arguments arrive whole: spaces, quotes, backslashes, %", {{"ruby.tpl", "#"}},
        {"ruby", "-s1", "-e1", "-onone/a \"b\" %PATH% d\\\"e c\\\\"}, 1,
-       "Generating frames 1 through 1\nUnable to open output file 'none/a \"b\" %PATH% d\\\"e c\\\\.bat'",
+       "Generating frames 1 through 1\nUnable to open output file 'none/a \"b\" %PATH% d\\\"e "
+       "c\\\\.bat'",
        {}},
       {"derived name too long", {}, {std::string(77, 'r'), "-s0", "-e1"}, 1,
        too_long(std::string(77, 'r') + ".vue"), {{std::string(77, 'r') + ".bat", ABSENT}}},
       {"output name too long with its extension", {{"ruby.tpl", "x"}},
-       {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')}, 1, too_long(std::string(76, 'o') + ".bat"),
+       {"ruby", "-s0", "-e1", "-o" + std::string(76, 'o')}, 1,
+       too_long(std::string(76, 'o') + ".bat"),
        {{std::string(76, 'o'), ABSENT}, {"ruby.bat", ABSENT}}},
   };
   check_cases(cases);
@@ -159,13 +167,85 @@ TEST(EndToEnd, FileNames) {
   check_cases(cases);
 }
 
+// Scenes saved from DOS have upper-case names (RUBY.VUE, RUBY.TPL). A name made from the
+// scene name that names no file takes the name of the one file in its folder that has it in
+// other letter case, as DOS and Windows find it, and the batch file's name follows the
+// animation's; names given with -a, -t and -o are taken as given. Windows and DOS find the
+// files themselves and write the batch file under the name made.
+TEST(EndToEnd, NamesInOtherLetterCase) {
+  const std::string vue = "frame 1\r\nframe 2\r\n";
+  const Files dos_scene = {{"RUBY.VUE", vue}, {"RUBY.TPL", "$ $#\r\n"}};
+#if defined(_WIN32) || defined(KELVOR_TEST_DOS)
+  const std::string batch = "ruby.bat", typed_batch = "RUBY.bat", mixed_batch = "ruby.bat";
+#else
+  const std::string batch = "RUBY.BAT", typed_batch = "RUBY.BAT", mixed_batch = "Ruby.Bat";
+#endif
+  const Case cases[] = {
+      {"a scene saved from DOS; $ is the name as typed", dos_scene, {"ruby"}, 0,
+       "Generating frames 1 through 2\nOutput to: " + batch + "\n",
+       {{batch, "ruby ruby1\r\nruby ruby2\r\n"}}, {}, ""},
+      {"its name typed in capitals", dos_scene, {"RUBY"}, 0,
+       "Generating frames 1 through 2\nOutput to: " + typed_batch + "\n",
+       {{typed_batch, "RUBY RUBY1\r\nRUBY RUBY2\r\n"}}},
+      {"letter for letter", {{"Ruby.Vue", vue}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
+       "Generating frames 1 through 2\nOutput to: " + mixed_batch + "\n",
+       {{mixed_batch, "1\r\n2\r\n"}}},
+      {"in a folder, whose name is taken as typed",
+       {{"scenes/RUBY.VUE", vue}, {"scenes/RUBY.TPL", "$\r\n"}}, {"scenes/ruby", "-e1"}, 0,
+       "Generating frames 1 through 1\nOutput to: scenes/" + batch + "\n",
+       {{"scenes/" + batch, "scenes/ruby\r\n"}}},
+      {"the template alone: the batch file keeps the name made",
+       {{"ruby.vue", vue}, {"RUBY.TPL", "#"}},
+       {"ruby"}, 0, "Generating frames 1 through 2\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "1\r\n2\r\n"}}},
+      {"a batch file named with -o keeps its name", dos_scene, {"ruby", "-oout"}, 0,
+       "Generating frames 1 through 2\nOutput to: out.bat\n",
+       {{"out.bat", "ruby ruby1\r\nruby ruby2\r\n"}}},
+#if defined(_WIN32) || defined(KELVOR_TEST_DOS)
+      {"Windows and DOS find names given in other letter case", dos_scene,
+       {"ruby", "-aruby.vue", "-truby.tpl"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "ruby ruby1\r\nruby ruby2\r\n"}}},
+#else
+      {"a name that names a file is taken as it is",
+       {{"ruby.vue", "frame 1\n"}, {"RUBY.VUE", "frame 5\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
+       "Generating frames 1 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "1\r\n"}}},
+      {"several files in other letter case: none is taken, all are named",
+       {{"RUBY.VUE", vue}, {"Ruby.vue", vue}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}, {"RUBY.BAT", ABSENT}}, {},
+       "kelvor: ruby.vue: No such file or directory; in other letter case: RUBY.VUE and Ruby.vue; "
+       "name one with -a, or give the frames with -s and -e\n"},
+      {"three of them, in byte order",
+       {{"ruby.vue", vue}, {"ruby.TPL", "#"}, {"RUBY.TPL", "#"}, {"Ruby.tpl", "#"}}, {"ruby"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n",
+       {{"ruby.bat", ABSENT}}, {},
+       "kelvor: ruby.tpl: No such file or directory; in other letter case: RUBY.TPL, Ruby.tpl and "
+       "ruby.TPL; name one with -t\n"},
+      {"an animation named with -a is taken as given", dos_scene, {"ruby", "-aruby.vue"}, 1,
+       "\nNo start frame specified\n", {{"ruby.bat", ABSENT}, {"RUBY.BAT", ABSENT}}, {},
+       "kelvor: ruby.vue: No such file or directory; in other letter case: RUBY.VUE; name one with "
+       "-a, or give the frames with -s and -e\n"},
+      {"and so is a template named with -t", dos_scene, {"ruby", "-truby"}, 1,
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n",
+       {{"ruby.bat", ABSENT}, {"RUBY.BAT", ABSENT}}, {},
+       "kelvor: ruby.tpl: No such file or directory; in other letter case: RUBY.TPL; name one with "
+       "-t\n"},
+      {"only A to Z have another case", {{"\xc3\x89.vue", vue}, {"\xc3\xa9.tpl", "#"}},
+       {"\xc3\xa9"}, 1, "\nNo start frame specified\n", {{"\xc3\xa9.bat", ABSENT}}},
+#endif
+  };
+  check_cases(cases);
+}
+
 TEST(EndToEnd, FrameRange) {
   const Files files = {{"ruby.vue", "frame 5\r\nframe 2\r\nframe 9\r\n"}, {"ruby.tpl", "#,"}};
   const Case cases[] = {
       {"range from the file", files, {"ruby"}, 0,
-       "Generating frames 2 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "2,\r\n3,\r\n4,\r\n5,\r\n6,\r\n7,\r\n8,\r\n9,\r\n"}}},
+       "Generating frames 2 through 9\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "2,\r\n3,\r\n4,\r\n5,\r\n6,\r\n7,\r\n8,\r\n9,\r\n"}}},
       {"start given", files, {"ruby", "/S7"}, 0,
-       "Generating frames 7 through 9\nOutput to: ruby.bat\n", {{"ruby.bat", "7,\r\n8,\r\n9,\r\n"}}},
+       "Generating frames 7 through 9\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "7,\r\n8,\r\n9,\r\n"}}},
       {"negative start counts as not given", files, {"ruby", "-s-4", "-e3"}, 0,
        "Generating frames 2 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "2,\r\n3,\r\n"}}},
       {"step", files, {"ruby", "-p3"}, 0,
@@ -184,7 +264,13 @@ TEST(EndToEnd, FrameRange) {
       {"no end frame", {{"ruby.vue", "camera 0 0 0\n"}, {"ruby.tpl", "#"}}, {"ruby", "-s0"}, 1,
        "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}, {},
        "kelvor: ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n"},
-      {"negative frames only: the lines are there", {{"ruby.vue", "frame -3\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
+      // A mistyped scene name: neither file exists, which the cause says first.
+      {"a mistyped scene name", {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}}, {"rbuy"}, 1,
+       "\nNo start frame specified\n", {{"rbuy.bat", ABSENT}}, {},
+       "kelvor: neither rbuy.vue nor rbuy.tpl exists: check the scene's name; to render without "
+       "an animation, give the frames with -s and -e\n"},
+      {"negative frames only: the lines are there", {{"ruby.vue", "frame -3\n"}, {"ruby.tpl", "#"}},
+       {"ruby"}, 1,
        "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {}, ""},
 #ifndef _WIN32
       {"no animation, no range", {{"ruby.tpl", "#"}}, {"ruby", "-e5"}, 1,
@@ -203,9 +289,11 @@ TEST(EndToEnd, FrameRange) {
        "Generating frames 32760 through 32767 (every 40 frames)\nOutput to: ruby.bat\n",
        {{"ruby.bat", "32760\r\n"}}},
       {"garbage around the frame lines",
-       {{"ruby.vue", "\xff\xfe\0\x01\r\nframe 3\0junk\r\n\x80" "frame 1\r\nframe 4\x1a" "frame 50\r\n"s},
+       {{"ruby.vue",
+         "\xff\xfe\0\x01\r\nframe 3\0junk\r\n\x80" "frame 1\r\nframe 4\x1a" "frame 50\r\n"s},
         {"ruby.tpl", "#"}},
-       {"ruby"}, 0, "Generating frames 3 through 4\nOutput to: ruby.bat\n", {{"ruby.bat", "3\r\n4\r\n"}}},
+       {"ruby"}, 0, "Generating frames 3 through 4\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "3\r\n4\r\n"}}},
       {"a real animation's shape", {{"ruby.vue", RUBY_VUE}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
        "Generating frames 0 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", "00\r\n01\r\n02\r\n03\r\n04\r\n05\r\n06\r\n07\r\n08\r\n09\r\n10\r\n"}}},
@@ -215,7 +303,8 @@ TEST(EndToEnd, FrameRange) {
 
 TEST(EndToEnd, BatchFile) {
   const std::string vue = "frame 0\nframe 10\n";
-  const std::string beyond_copy(TEMPLATE_COPY_SIZE + 1, 'x');  // a template file larger than the copy
+  const std::string beyond_copy(TEMPLATE_COPY_SIZE + 1,
+                                'x');  // a template file larger than the copy
   const Case cases[] = {
       {"markers, DOS line ends",
        {{"longname.vue", vue}, {"longname.tpl", "render $.vue #\r\ncopy $#.tga f:\\$#.tga\r\n"}},
@@ -225,21 +314,29 @@ TEST(EndToEnd, BatchFile) {
          "render longname.vue 00\r\ncopy longna00.tga f:\\longna00.tga\r\n"
          "render longname.vue 04\r\ncopy longna04.tga f:\\longna04.tga\r\n"
          "render longname.vue 08\r\ncopy longna08.tga f:\\longna08.tga\r\n"}}},
-      {"an existing batch file is replaced", {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "old\r\n"}},
-       {"ruby", "-e1"}, 0, "Generating frames 0 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "0\r\n1\r\n"}}},
+      {"an existing batch file is replaced",
+       {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "old\r\n"}},
+       {"ruby", "-e1"}, 0, "Generating frames 0 through 1\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "0\r\n1\r\n"}}},
       {"line feeds become CR LF", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\n"}}, {"ruby", "-e1"}, 0,
        "Generating frames 0 through 1\nOutput to: ruby.bat\n",
        {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
       // Every copy ends a line, so that no command or label runs into the next copy.
-      {"a template without a final line feed", {{"ruby.vue", vue}, {"ruby.tpl", "a#"}}, {"ruby", "-s1", "-e3"}, 0,
-       "Generating frames 1 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "a1\r\na2\r\na3\r\n"}}, {}, ""},
+      {"a template without a final line feed", {{"ruby.vue", vue}, {"ruby.tpl", "a#"}},
+       {"ruby", "-s1", "-e3"}, 0,
+       "Generating frames 1 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "a1\r\na2\r\na3\r\n"}},
+       {}, ""},
       {"one copy of it", {{"ruby.vue", vue}, {"ruby.tpl", "x\n\ny"}}, {"ruby", "-s1", "-e1"}, 0,
        "Generating frames 1 through 1\nOutput to: ruby.bat\n", {{"ruby.bat", "x\r\n\r\ny\r\n"}}},
-      {"a CR LF end is a line feed", {{"ruby.vue", vue}, {"ruby.tpl", "x#\r\n\x1a"}}, {"ruby", "-s1", "-e2"}, 0,
+      {"a CR LF end is a line feed", {{"ruby.vue", vue}, {"ruby.tpl", "x#\r\n\x1a"}},
+       {"ruby", "-s1", "-e2"}, 0,
        "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "x1\r\nx2\r\n"}}},
-      {"the text cut at 0x1A", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\x1a\n#"}}, {"ruby", "-s1", "-e2"}, 0,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
-      {"a template of carriage returns alone", {{"ruby.vue", vue}, {"ruby.tpl", "\r\r\r"}}, {"ruby"}, 0,
+      {"the text cut at 0x1A", {{"ruby.vue", vue}, {"ruby.tpl", "a\nb\x1a\n#"}},
+       {"ruby", "-s1", "-e2"}, 0,
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "a\r\nb\r\na\r\nb\r\n"}}},
+      {"a template of carriage returns alone", {{"ruby.vue", vue}, {"ruby.tpl", "\r\r\r"}},
+       {"ruby"}, 0,
        "Generating frames 0 through 10\nOutput to: ruby.bat\n", {{"ruby.bat", ""}}},
       {"empty template", {{"ruby.vue", vue}, {"ruby.tpl", ""}}, {"ruby"}, 0,
        "Generating frames 0 through 10\nOutput to: ruby.bat\n", {{"ruby.bat", ""}}},
@@ -269,6 +366,16 @@ TEST(EndToEnd, BatchFile) {
              for (int i = 0; i < 70000; ++i) bat += "ruby"s + frame + "\r\n";
            return bat;
          }()}}},
+      // A byte-order mark, as Notepad may save one, would run into the first command.
+      {"a byte-order mark at the start is dropped",
+       {{"ruby.vue", vue}, {"ruby.tpl", "\xEF\xBB\xBFif exist $#.tga goto s#\r\n:s#\r\n"}},
+       {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "if exist ruby09.tga goto s09\r\n:s09\r\n"
+                     "if exist ruby10.tga goto s10\r\n:s10\r\n"}}},
+      {"and from every copy of a template read for every frame",
+       {{"ruby.vue", vue}, {"ruby.tpl", "\xEF\xBB\xBF" + beyond_copy + "$#\n"}}, {"ruby", "-s9"}, 0,
+       "Generating frames 9 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", beyond_copy + "ruby09\r\n" + beyond_copy + "ruby10\r\n"}}},
       {"one frame number more than a prepared copy places, then one byte",
        {{"ruby.vue", vue}, {"ruby.tpl", std::string(TEMPLATE_COPY_FRAMES + 1, '#') + "x"}},
        {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",
@@ -308,22 +415,30 @@ TEST(EndToEnd, WholeCharactersOfUtf8Names) {
   const std::string vue = "frame 7\nframe 100\n";
   const Case cases[] = {
       {"$# keeps whole UTF-8 characters", {{"éééé.vue", vue}, {"éééé.tpl", "[$#]\n"}},
-       {"éééé", "-p93"}, 0, "Generating frames 7 through 100 (every 93 frames)\nOutput to: éééé.bat\n",
+       {"éééé", "-p93"}, 0,
+       "Generating frames 7 through 100 (every 93 frames)\nOutput to: éééé.bat\n",
        {{"éééé.bat", "[\xc3\xa9\xc3\xa9" "007]\r\n[\xc3\xa9\xc3\xa9" "100]\r\n"}}},
       {"and a four-byte one", {{"a\xf0\x9d\x92\x9c.vue", vue}, {"a\xf0\x9d\x92\x9c.tpl", "$#"}},
-       {"a\xf0\x9d\x92\x9c", "-e10"}, 0, "Generating frames 7 through 10\nOutput to: a\xf0\x9d\x92\x9c.bat\n",
-       {{"a\xf0\x9d\x92\x9c.bat", "a\xf0\x9d\x92\x9c" "07\r\na\xf0\x9d\x92\x9c" "08\r\na\xf0\x9d\x92\x9c" "09\r\na\xf0\x9d\x92\x9c" "10\r\n"}}},
+       {"a\xf0\x9d\x92\x9c", "-e10"}, 0,
+       "Generating frames 7 through 10\nOutput to: a\xf0\x9d\x92\x9c.bat\n",
+       {{"a\xf0\x9d\x92\x9c.bat",
+         "a\xf0\x9d\x92\x9c" "07\r\na\xf0\x9d\x92\x9c" "08\r\n"
+         "a\xf0\x9d\x92\x9c" "09\r\na\xf0\x9d\x92\x9c" "10\r\n"}}},
       {"whatever its folder's name is", {{"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.tpl", "$#\n"}},
        {"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "-s0", "-e100", "-p100"}, 0,
-       "Generating frames 0 through 100 (every 100 frames)\nOutput to: d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.bat\n",
-       {{"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.bat", "d\xff/\xc3\xa9\xc3\xa9" "000\r\nd\xff/\xc3\xa9\xc3\xa9" "100\r\n"}}},
+       "Generating frames 0 through 100 (every 100 frames)\nOutput to: "
+       "d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.bat\n",
+       {{"d\xff/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.bat",
+         "d\xff/\xc3\xa9\xc3\xa9" "000\r\nd\xff/\xc3\xa9\xc3\xa9" "100\r\n"}}},
       {"a name that is not UTF-8 is cut between bytes", {{"\xe9\xe9\xe9\xe9\xe9\xe9.tpl", "$#"}},
        {"\xe9\xe9\xe9\xe9\xe9\xe9", "-s7", "-e100", "-p100"}, 0,
-       "Generating frames 7 through 100 (every 100 frames)\nOutput to: \xe9\xe9\xe9\xe9\xe9\xe9.bat\n",
+       "Generating frames 7 through 100 (every 100 frames)\nOutput to: "
+       "\xe9\xe9\xe9\xe9\xe9\xe9.bat\n",
        {{"\xe9\xe9\xe9\xe9\xe9\xe9.bat", "\xe9\xe9\xe9\xe9\xe9" "007\r\n"}}},
       {"an option letter is shown whole", {}, {"ruby", "-é5"}, 1, "\nInvalid option -é\n", {}},
       {"or as the byte typed", {}, {"ruby", "-\xe9" "5"}, 1, "\nInvalid option -\xe9\n", {}},
-      {"a name too long is shown cut between characters", {}, {"ruby", "-a" + std::string(99, 'a') + "éb"}, 1,
+      {"a name too long is shown cut between characters", {},
+       {"ruby", "-a" + std::string(99, 'a') + "éb"}, 1,
        too_long(std::string(99, 'a') + "..."), {}},
   };
   check_cases(cases);
@@ -473,7 +588,8 @@ TEST(EndToEnd, ExampleScene) {
   std::filesystem::copy(KELVOR_EXAMPLES, dir.path());
   ASSERT_EQ(run_kelvor(dir.path(), {"ruby", "-s4", "-e30", "-p30"}).status, 0);
   EXPECT_EQ(read_file(dir.file("ruby.bat")),
-            "rem ruby, frame 04\r\nif exist ruby04.tga goto skip04\r\nrender ruby.vue 04 ruby04.tga\r\n"
+            "rem ruby, frame 04\r\nif exist ruby04.tga goto skip04\r\ncall render ruby.vue 04 "
+            "ruby04.tga\r\n"
             ":skip04\r\n");
 }
 

@@ -103,7 +103,8 @@ std::function<void(const TempDir&)> socket_at(std::string name) {
 }  // namespace
 
 TEST(Faults, OutputIsAnInput) {
-  const std::string tpl_refused = RANGE + "\nOutput file 'ruby.tpl' is the template file 'ruby.tpl'\n";
+  const std::string tpl_refused =
+      RANGE + "\nOutput file 'ruby.tpl' is the template file 'ruby.tpl'\n";
   std::vector<Case> faults = {
       {"output named as the template", SCENE, {"ruby", "-oruby.tpl"}, 1, tpl_refused, {}},
       {"output named as the animation", SCENE, {"ruby", "-oruby.vue"}, 1,
@@ -123,10 +124,13 @@ TEST(Faults, OutputIsAnInput) {
        RANGE + "\nOutput file 'link.bat' is the template file 'ruby.tpl'\n", {},
        link_to("ruby.tpl", "link.bat")},
       {"a linked folder", SCENE, {"ruby", "-ohere/ruby.vue"}, 1,
-       RANGE + "\nOutput file 'here/ruby.vue' is the animation file 'ruby.vue'\n", {}, link_to(".", "here")},
+       RANGE + "\nOutput file 'here/ruby.vue' is the animation file 'ruby.vue'\n", {},
+       link_to(".", "here")},
       {"a hard link to the animation", SCENE, {"ruby", "-ohard"}, 1,
        RANGE + "\nOutput file 'hard.bat' is the animation file 'ruby.vue'\n", {},
-       [](const TempDir& dir) { ASSERT_EQ(link(dir.file("ruby.vue").c_str(), dir.file("hard.bat").c_str()), 0); }},
+       [](const TempDir& dir) {
+         ASSERT_EQ(link(dir.file("ruby.vue").c_str(), dir.file("hard.bat").c_str()), 0);
+       }},
       {"a dangling link is written through", SCENE, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n",
        {{"new.txt", "ruby 0\r\nruby 1\r\nruby 2\r\n"}}, link_to("new.txt", "ruby.bat")},
 #endif
@@ -138,10 +142,12 @@ TEST(Faults, MissingFilesAndFoldersInTheWay) {
   const std::string vue = "frame 1\nframe 2\n";
   const Case cases[] = {
       {"template missing", {{"ruby.vue", vue}}, {"ruby"}, 1,
-       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}}, {},
+       "Generating frames 1 through 2\nUnable to open template file 'ruby.tpl'\n",
+       {{"ruby.bat", ABSENT}}, {},
        "kelvor: ruby.tpl: " + NO_SUCH_FILE + "\n"},
       {"a typo in the template's name leaves a good batch file as it was",
-       {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"}, 1,
+       {{"ruby.vue", vue}, {"ruby.tpl", "#\n"}, {"ruby.bat", "1\r\n2\r\n"}}, {"ruby", "-tnosuch"},
+       1,
        "Generating frames 1 through 2\nUnable to open template file 'nosuch.tpl'\n",
        {{"ruby.bat", "1\r\n2\r\n"}}},
       {"output is a folder", {{"ruby.vue", vue}, {"ruby.tpl", "#"}, {"ruby.bat/", ""}}, {"ruby"}, 1,
@@ -185,7 +191,8 @@ TEST(Faults, TemplateThatIsNotAFile) {
 #endif
   std::vector<Case> faults = {
       {"a folder", {{"ruby.vue", VUE}, {"ruby.tpl/", ""}}, {"ruby"}, 1,
-       RANGE + "\nUnable to read template file 'ruby.tpl' (a folder)\n", {{"ruby.bat", ABSENT}}, {}, ""},
+       RANGE + "\nUnable to read template file 'ruby.tpl' (a folder)\n", {{"ruby.bat", ABSENT}}, {},
+       ""},
 #ifdef _WIN32
       // A device name is a device with any extension; its attributes say "a file", its
       // handle does not.
@@ -207,7 +214,8 @@ TEST(Faults, TemplateThatIsNotAFile) {
          ASSERT_EQ(symlink("pipe", dir.file("ruby.tpl").c_str()), 0);
        }},
       // A device gives no same text every time: /dev/zero would fill the disk.
-      {"a link to a device that never ends", {{"ruby.vue", VUE}, {"ruby.bat", "kept\r\n"}}, {"ruby"}, 1,
+      {"a link to a device that never ends", {{"ruby.vue", VUE}, {"ruby.bat", "kept\r\n"}},
+       {"ruby"}, 1,
        RANGE + "\nUnable to read template file 'ruby.tpl' (a device)\n", {},
        link_to("/dev/zero", "ruby.tpl")},
       {"the null device", {{"ruby.vue", VUE}}, {"ruby"}, 1,
@@ -242,17 +250,22 @@ TEST(Faults, UnwritableAndUnreadable) {
   };
   // Permissions do not hold root back; as another user they are the plain way to test.
   if (geteuid() != 0) {
-    faults.push_back({"a folder without write permission", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/", ""}},
-                      {"ruby", "-oro/ruby"}, 1, RANGE + "Unable to open output file 'ro/ruby.bat'", {},
+    faults.push_back({"a folder without write permission",
+                      {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/", ""}},
+                      {"ruby", "-oro/ruby"}, 1, RANGE + "Unable to open output file 'ro/ruby.bat'",
+                      {},
                       [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); },
                       "\nkelvor: ro/ruby.bat: Permission denied\n"});
-    faults.push_back({"a read-only batch file stays as it was", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "mine\r\n"}},
+    faults.push_back({"a read-only batch file stays as it was",
+                      {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "mine\r\n"}},
                       {"ruby"}, 1, RANGE + "Unable to open output file 'ruby.bat'", {},
                       [](const TempDir& dir) { chmod(dir.file("ruby.bat").c_str(), 0444); },
                       "\nkelvor: ruby.bat: Permission denied\n"});
     // No new file can be made beside it: it is written in place, as it may be.
-    faults.push_back({"a batch file in a folder without write permission", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/ruby.bat", "mine\r\n"}},
-                      {"ruby", "-oro/ruby"}, 0, RANGE + "Output to: ro/ruby.bat\n", {{"ro/ruby.bat", "ruby 0\r\nruby 1\r\nruby 2\r\n"}},
+    faults.push_back({"a batch file in a folder without write permission",
+                      {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ro/ruby.bat", "mine\r\n"}},
+                      {"ruby", "-oro/ruby"}, 0, RANGE + "Output to: ro/ruby.bat\n",
+                      {{"ro/ruby.bat", "ruby 0\r\nruby 1\r\nruby 2\r\n"}},
                       [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0555); }, "",
                       // so that the folder and the file in it can be removed
                       [](const TempDir& dir) { chmod(dir.file("ro").c_str(), 0755); }});
@@ -260,10 +273,11 @@ TEST(Faults, UnwritableAndUnreadable) {
                       RANGE + "Unable to open template file 'ruby.tpl'\n", {{"ruby.bat", ABSENT}},
                       [](const TempDir& dir) { chmod(dir.file("ruby.tpl").c_str(), 0); },
                       "kelvor: ruby.tpl: Permission denied\n"});
-    faults.push_back({"an unreadable animation", SCENE, {"ruby"}, 1, "\nNo start frame specified\n", {},
+    faults.push_back({"an unreadable animation", SCENE, {"ruby"}, 1,
+                      "\nNo start frame specified\n", {},
                       [](const TempDir& dir) { chmod(dir.file("ruby.vue").c_str(), 0); },
-                      "kelvor: ruby.vue: Permission denied; name the animation with -a, or give the frames with -s "
-                      "and -e\n"});
+                      "kelvor: ruby.vue: Permission denied; name the animation with -a, or give "
+                      "the frames with -s and -e\n"});
   }
   for (const auto& f : faults) check_case(f);
 }
@@ -283,13 +297,18 @@ TEST(Faults, VeryLongLines) {
     return t + "\r\n";
   }();
   std::vector<Case> faults = {
-      {"a frame line after a long one", {{"ruby.vue", long_line + "\nframe 3\n"}, {"ruby.tpl", "#"}},
-       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "3\r\n"}}},
+      {"a frame line after a long one",
+       {{"ruby.vue", long_line + "\nframe 3\n"}, {"ruby.tpl", "#"}},
+       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "3\r\n"}}},
       {"a piece of a long line that begins with frame",
        {{"ruby.vue", long_line + "frame 7\nframe 3\n"}, {"ruby.tpl", "#"}}, {"ruby"}, 0,
-       "Generating frames 3 through 7\nOutput to: ruby.bat\n", {{"ruby.bat", "3\r\n4\r\n5\r\n6\r\n7\r\n"}}},
-      {"a long template line full of markers", {{"ruby.vue", "frame 3\n"}, {"ruby.tpl", long_template}},
-       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", long_expansion}}},
+       "Generating frames 3 through 7\nOutput to: ruby.bat\n",
+       {{"ruby.bat", "3\r\n4\r\n5\r\n6\r\n7\r\n"}}},
+      {"a long template line full of markers",
+       {{"ruby.vue", "frame 3\n"}, {"ruby.tpl", long_template}},
+       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n",
+       {{"ruby.bat", long_expansion}}},
   };
   for (const auto& f : faults) check_case(f);
 }
@@ -305,7 +324,8 @@ TEST(Faults, LargeFilesInConstantMemory) {
   const TempDir dir;
   {
     std::ofstream vue(dir.file("big.vue"), std::ios::binary);
-    for (long i = 0; i < ANIMATION_LINES; ++i) vue << "frame " << i % 1000 + 5 << "\r\n" << transform;
+    for (long i = 0; i < ANIMATION_LINES; ++i)
+      vue << "frame " << i % 1000 + 5 << "\r\n" << transform;
     std::ofstream tpl(dir.file("big.tpl"), std::ios::binary);
     for (long i = 0; i < TEMPLATE_LINES; ++i) tpl << "render $.vue # $#.tga\r\n";
     ASSERT_TRUE(vue && tpl);
@@ -313,7 +333,8 @@ TEST(Faults, LargeFilesInConstantMemory) {
   const Outcome run = run_kelvor(dir.path(), {"big", "-s500", "-p504"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
-                            "Generating frames 500 through 1004 (every 504 frames)\nOutput to: big.bat\n"));
+                            "Generating frames 500 through 1004 (every 504 frames)\nOutput to: "
+                            "big.bat\n"));
 
   std::ifstream batch(dir.file("big.bat"), std::ios::binary);
   long mismatches = 0;
@@ -436,7 +457,8 @@ const std::string FRAME_WORK = "render $.vue # $#.tga\n";
 
 /// The run of 3001 frames that fills a disk, in `dir`, with the batch file `old`, if any,
 /// there before: the run fails with the system's `reason`, and the folder holds what it held.
-void expect_failed_write_keeps_the_batch_file(const std::string& dir, const std::optional<std::string>& old,
+void expect_failed_write_keeps_the_batch_file(const std::string& dir,
+                                              const std::optional<std::string>& old,
                                               const std::string& reason) {
   SCOPED_TRACE(old ? "over an old batch file" : "no batch file before");
   std::filesystem::remove(dir + "/ruby.bat");
@@ -449,7 +471,8 @@ void expect_failed_write_keeps_the_batch_file(const std::string& dir, const std:
                             "\nUnable to write output file 'ruby.bat'\n");
   EXPECT_EQ(run.errors, "kelvor: ruby.bat: " + reason + "\n");
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename());
   const std::set<std::string> left =
       old ? std::set<std::string>{"ruby.bat", "ruby.tpl"} : std::set<std::string>{"ruby.tpl"};
   EXPECT_EQ(names, left);
@@ -485,7 +508,8 @@ TEST(Faults, TheBatchFileKeepsItsModeAndLinks) {
   };
   const auto inode = std::make_shared<ino_t>(0);
   const std::vector<Case> cases = {
-      {"a new batch file gets the mode of any new file", SCENE, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n",
+      {"a new batch file gets the mode of any new file", SCENE, {"ruby"}, 0,
+       RANGE + "Output to: ruby.bat\n",
        {{"ruby.bat", batch}}, {}, "", expect_mode("ruby.bat", 0640)},
       {"an existing one keeps its own, and is renamed over: a reader sees it whole, old or new",
        SCENE_AND_BATCH, {"ruby"}, 0, RANGE + "Output to: ruby.bat\n", {{"ruby.bat", batch}},
@@ -501,9 +525,12 @@ TEST(Faults, TheBatchFileKeepsItsModeAndLinks) {
       {"a hard link: the file is copied into, so both names get the new bytes",
        {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"ruby.bat", "old\r\n"}}, {"ruby"}, 0,
        RANGE + "Output to: ruby.bat\n", {{"ruby.bat", batch}, {"other.bat", batch}},
-       [](const TempDir& dir) { ASSERT_EQ(link(dir.file("ruby.bat").c_str(), dir.file("other.bat").c_str()), 0); }},
+       [](const TempDir& dir) {
+         ASSERT_EQ(link(dir.file("ruby.bat").c_str(), dir.file("other.bat").c_str()), 0);
+       }},
       {"a link stays a link, and the file it names gets the bytes",
-       {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"keep/real.bat", "old\r\n"}, {"out/", ""}}, {"ruby", "-oout/ruby"}, 0,
+       {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"keep/real.bat", "old\r\n"}, {"out/", ""}},
+       {"ruby", "-oout/ruby"}, 0,
        RANGE + "Output to: out/ruby.bat\n", {{"keep/real.bat", batch}, {"out/ruby.bat", batch}},
        [](const TempDir& dir) {
          ASSERT_EQ(symlink("../keep/link.bat", dir.file("out/ruby.bat").c_str()), 0);
@@ -881,27 +908,33 @@ TEST(Faults, DevicesAndPipesAsAnimationOrBatchFile) {
   const std::string animation_device =
       "\nUnable to read animation file 'ruby.vue' (a device)\n";
   const std::string other_animation =
-      "kelvor: name another animation with -a (one that does not exist will do when -s and -e give the "
-      "frames)\n";
+      "kelvor: name another animation with -a (one that does not exist will do when -s and -e "
+      "give the frames)\n";
   const std::vector<Case> cases = {
-      {"an animation that never ends", {{"ruby.tpl", TPL}}, {"ruby", "-s0", "-e2"}, 1, animation_device,
+      {"an animation that never ends", {{"ruby.tpl", TPL}}, {"ruby", "-s0", "-e2"}, 1,
+       animation_device,
        {{"ruby.bat", ABSENT}}, link_to("/dev/zero", "ruby.vue"), other_animation},
-      {"the null device as animation", {{"ruby.tpl", TPL}}, {"ruby"}, 1, animation_device, {{"ruby.bat", ABSENT}},
+      {"the null device as animation", {{"ruby.tpl", TPL}}, {"ruby"}, 1, animation_device,
+       {{"ruby.bat", ABSENT}},
        link_to("/dev/null", "ruby.vue"), other_animation},
       {"a socket as animation, the frames given", {{"ruby.tpl", TPL}}, {"ruby", "-s0", "-e2"}, 1,
        "\nUnable to read animation file 'ruby.vue' (a socket)\n", {{"ruby.bat", ABSENT}},
        socket_at("ruby.vue"), other_animation},
       {"a batch file named after the scene that is a device", SCENE, {"ruby"}, 1,
        RANGE + "\nOutput file 'ruby.bat' is a device\n", {}, link_to("/dev/null", "ruby.bat"),
-       "kelvor: the batch file's name comes from the scene name; to write to a device, name it with -o\n"},
-      // It would wait for a reader for ever; named with -o, it does (TemplateChangedOnALaterFrame).
+       "kelvor: the batch file's name comes from the scene name; to write to a device, name it "
+       "with -o\n"},
+      // It would wait for a reader for ever; named with -o, it does
+      // (TemplateChangedOnALaterFrame).
       {"a batch file named after the scene that is a pipe", SCENE, {"ruby"}, 1,
        RANGE + "\nOutput file 'ruby.bat' is a pipe\n", {},
        [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("ruby.bat").c_str(), 0600), 0); },
        "kelvor: the batch file's name comes from the scene name; to write to a pipe, name it with "
        "-o\n"},
-      {"a device named with -o is written to", SCENE, {"ruby", "-oruby.bat"}, 0, RANGE + "Output to: ruby.bat\n",
-       {}, link_to("/dev/null", "ruby.bat"), "", [](const TempDir& dir) { EXPECT_TRUE(is_link(dir.file("ruby.bat"))); }},
+      {"a device named with -o is written to", SCENE, {"ruby", "-oruby.bat"}, 0,
+       RANGE + "Output to: ruby.bat\n",
+       {}, link_to("/dev/null", "ruby.bat"), "",
+       [](const TempDir& dir) { EXPECT_TRUE(is_link(dir.file("ruby.bat"))); }},
   };
   for (const auto& c : cases) check_case(c);
 
@@ -917,7 +950,8 @@ TEST(Faults, DevicesAndPipesAsAnimationOrBatchFile) {
   if (run.status != 0) release.open(dir.file("ruby.vue"));
   writer.join();
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string(BANNER) + "Generating frames 3 through 5\nOutput to: ruby.bat\n");
+  EXPECT_EQ(run.output,
+            std::string(BANNER) + "Generating frames 3 through 5\nOutput to: ruby.bat\n");
   EXPECT_EQ(read_file(dir.file("ruby.bat")), "3\r\n4\r\n5\r\n");
 }
 
@@ -933,7 +967,8 @@ TEST(Faults, TemplateChangedOnALaterFrame) {
     std::string errors;
   } cases[] = {
       {"removed", [](const TempDir& dir) { std::filesystem::remove(dir.file("ruby.tpl")); },
-       "Unable to open template file 'ruby.tpl'\n", "kelvor: ruby.tpl: No such file or directory\n"},
+       "Unable to open template file 'ruby.tpl'\n",
+       "kelvor: ruby.tpl: No such file or directory\n"},
       {"replaced by a link to a device that never ends",
        [](const TempDir& dir) {
          std::filesystem::remove(dir.file("ruby.tpl"));
@@ -975,7 +1010,8 @@ TEST(Faults, TemplateChangedOnALaterFrame) {
     runner.join();
     EXPECT_TRUE(changed) << "the first copy did not come";
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, std::string(BANNER) + "Generating frames 1 through 3\nOutput to: out.bat\n" + c.output);
+    EXPECT_EQ(run.output, std::string(BANNER) +
+                              "Generating frames 1 through 3\nOutput to: out.bat\n" + c.output);
     EXPECT_EQ(run.errors, c.errors);
     const std::string first_copy = filler + "1\r\n";
     EXPECT_LE(received.size(), first_copy.size());
@@ -998,8 +1034,9 @@ TEST(Faults, StopsAtTheFirstFailedWrite) {
 
   const Outcome run = run_kelvor(dir.path(), {"ruby", "-s0", "-e999", "-ofull"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, std::string(BANNER) + "Generating frames 0 through 999\nOutput to: full.bat\n"
-                                              "\nUnable to write output file 'full.bat'\n");
+  EXPECT_EQ(run.output, std::string(BANNER) +
+                            "Generating frames 0 through 999\nOutput to: full.bat\n"
+                            "\nUnable to write output file 'full.bat'\n");
   int opens = 0;
   alignas(inotify_event) char events[64 * 1024];
   for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;)

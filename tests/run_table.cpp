@@ -22,7 +22,9 @@ std::string normal(const std::filesystem::path& path) {
   return {name.begin(), name.end()};
 }
 
-std::filesystem::path u8_path(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+std::filesystem::path u8_path(const std::string& name) {
+  return std::u8string(name.begin(), name.end());
+}
 
 /// Every name under `dir`, links not followed, as the host gives them back (host_name).
 std::set<std::string> names_in(const TempDir& dir) {
@@ -34,8 +36,9 @@ std::set<std::string> names_in(const TempDir& dir) {
 }
 
 bool listed(const ExpectedFiles& expected, const std::string& name) {
-  return std::any_of(expected.begin(), expected.end(),
-                     [&](const auto& e) { return normal(u8_path(host_name(e.first))) == normal(u8_path(name)); });
+  return std::any_of(expected.begin(), expected.end(), [&](const auto& e) {
+    return normal(u8_path(host_name(e.first))) == normal(u8_path(name));
+  });
 }
 
 /// Checks what the run of `c` in `dir`, whose names were `before`, left.

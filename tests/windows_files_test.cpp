@@ -84,19 +84,22 @@ TEST(WindowsFiles, AnExistingBatchFileIsReplacedWholeOrLeftAsItWas) {
       {"new bytes, still hidden and a system file", SCENE_AND_BATCH, {"ruby"}, 0,
        RANGE + "Output to: ruby.bat\n", {{"ruby.bat", BAT}}, give_attributes("ruby.bat", SHOWN), "",
        expect_attributes("ruby.bat", SHOWN | FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_READONLY)},
-      {"hidden, in another folder, named with -o", {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"out/b.bat", OLD_BAT}},
+      {"hidden, in another folder, named with -o",
+       {{"ruby.vue", VUE}, {"ruby.tpl", TPL}, {"out/b.bat", OLD_BAT}},
        {"ruby", "-oout/b"}, 0, RANGE + "Output to: out/b.bat\n", {{"out/b.bat", BAT}},
        give_attributes("out/b.bat", FILE_ATTRIBUTE_HIDDEN), "",
        expect_attributes("out/b.bat", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM)},
       {"read-only: refused, untouched", SCENE_AND_BATCH, {"ruby"}, 1,
-       RANGE + "Unable to open output file 'ruby.bat'", {}, give_attributes("ruby.bat", FILE_ATTRIBUTE_READONLY),
+       RANGE + "Unable to open output file 'ruby.bat'", {},
+       give_attributes("ruby.bat", FILE_ATTRIBUTE_READONLY),
        "\nkelvor: ruby.bat: Access denied\n",
        [](const TempDir& dir) {
          const DWORD attributes = attributes_of(dir, "ruby.bat");
          give_attributes("ruby.bat", FILE_ATTRIBUTE_NORMAL)(dir);  // so that it can be removed
          EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | SHOWN), FILE_ATTRIBUTE_READONLY);
        }},
-      {"open elsewhere without sharing the right to write: refused, untouched", SCENE_AND_BATCH, {"ruby"}, 1,
+      {"open elsewhere without sharing the right to write: refused, untouched", SCENE_AND_BATCH,
+       {"ruby"}, 1,
        RANGE + "Unable to open output file 'ruby.bat'", {}, hold_open(held, FILE_SHARE_READ),
        "\nkelvor: ruby.bat: Sharing violation\n", [held](const TempDir&) { CloseHandle(*held); }},
       // Where ReplaceFileW cannot put the new file in place, or it would show, it is copied
@@ -118,14 +121,17 @@ TEST(WindowsFiles, AnExistingBatchFileIsReplacedWholeOrLeftAsItWas) {
 
 TEST(WindowsFiles, CausesOfFailuresInTheHostsWords) {
   const std::vector<Case> cases = {
-      {"the template is missing: the batch file stays as it was", {{"ruby.vue", VUE}, {"ruby.bat", OLD_BAT}},
+      {"the template is missing: the batch file stays as it was",
+       {{"ruby.vue", VUE}, {"ruby.bat", OLD_BAT}},
        {"ruby"}, 1, RANGE + "Unable to open template file 'ruby.tpl'\n", {}, {},
        "kelvor: ruby.tpl: File not found\n"},
       {"the output's folder is missing", SCENE, {"ruby", "-onone/ruby"}, 1,
-       RANGE + "Unable to open output file 'none/ruby.bat'", {}, {}, "\nkelvor: none/ruby.bat: Path not found\n"},
+       RANGE + "Unable to open output file 'none/ruby.bat'", {}, {},
+       "\nkelvor: none/ruby.bat: Path not found\n"},
       {"the animation is missing, and no frames are given", {{"ruby.tpl", TPL}}, {"ruby"}, 1,
        "\nNo start frame specified\n", {}, {},
-       "kelvor: ruby.vue: File not found; name the animation with -a, or give the frames with -s and -e\n"},
+       "kelvor: ruby.vue: File not found; name the animation with -a, or give the frames with -s "
+       "and -e\n"},
   };
   for (const auto& c : cases) check_case(c);
 }
@@ -138,10 +144,12 @@ TEST(WindowsFiles, TheConsoleAndTheNullDeviceByTheirNames) {
       {"the null device as the animation", SCENE, {"ruby", "-anul.vue", "-s0", "-e2"}, 1,
        "\nUnable to read animation file 'nul.vue' (a device)\n", {}, {}, REFUSED_ANIMATION},
       {"the scene named after the null device, the other files named", SCENE,
-       {"NUL", "-aruby.vue", "-truby.tpl"}, 1, RANGE + "\nOutput file 'NUL.bat' is a device\n", {}, {},
+       {"NUL", "-aruby.vue", "-truby.tpl"}, 1, RANGE + "\nOutput file 'NUL.bat' is a device\n", {},
+       {},
        REFUSED_OUTPUT},
       // Named with -o, a device is written to, and nothing reaches the disk.
-      {"the null device named with -o", SCENE, {"ruby", "-oNUL"}, 0, RANGE + "Output to: NUL.bat\n", {}, {}, ""},
+      {"the null device named with -o", SCENE, {"ruby", "-oNUL"}, 0, RANGE + "Output to: NUL.bat\n",
+       {}, {}, ""},
   };
   for (const auto& c : cases) check_case(c);
 }
@@ -152,8 +160,8 @@ TEST(WindowsFiles, TheConsoleAndTheNullDeviceByTheirNames) {
 // ctest runs these cases under it as the test windows_devices, which has a time limit.
 TEST(WindowsDevices, SerialPortNamesAreRefusedAtOnce) {
   if (std::getenv("KELVOR_IDLE_SERIAL_PORT") == nullptr)
-    GTEST_SKIP() << "COM1 may be a real port here; the test windows_devices runs these cases with COM1 "
-                    "on an idle pseudo-terminal";
+    GTEST_SKIP() << "COM1 may be a real port here; the test windows_devices runs these cases with "
+                    "COM1 on an idle pseudo-terminal";
   const std::vector<Case> cases = {
       {"the scene named after the serial port", SCENE, {"aux", "-s0", "-e2"}, 1,
        "\nUnable to read animation file 'aux.vue' (a device)\n", {}, {}, REFUSED_ANIMATION},
@@ -163,7 +171,8 @@ TEST(WindowsDevices, SerialPortNamesAreRefusedAtOnce) {
        "\nUnable to read animation file 'AUX.vue' (a device)\n", {}, {}, REFUSED_ANIMATION},
       {"the serial port named as the animation", SCENE, {"ruby", "-aaux.vue"}, 1,
        "\nUnable to read animation file 'aux.vue' (a device)\n", {}, {}, REFUSED_ANIMATION},
-      {"the batch file's name made from the scene name", SCENE, {"aux", "-aruby.vue", "-truby.tpl"}, 1,
+      {"the batch file's name made from the scene name", SCENE, {"aux", "-aruby.vue", "-truby.tpl"},
+       1,
        RANGE + "\nOutput file 'aux.bat' is a device\n", {}, {},
        REFUSED_OUTPUT},
   };

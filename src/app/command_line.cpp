@@ -40,11 +40,12 @@ constexpr std::size_t SHOWN_NAME_LIMIT = 100;
       if (shown > SHOWN_NAME_LIMIT) break;
       cut += size;
     }
-    fail_with_message("\nFile name too long (at most %d characters): '%.*s...'\n", static_cast<int>(NAME_LIMIT),
-                      static_cast<int>(cut), name.data());
+    fail_with_message("\nFile name too long (at most %d characters): '%.*s...'\n",
+                      static_cast<int>(NAME_LIMIT), static_cast<int>(cut), name.data());
   }
-  fail_with_message("\nFile name too long (at most %d characters): '%.*s%s%s'\n", static_cast<int>(NAME_LIMIT),
-                    static_cast<int>(name.size()), name.data(), *extension != '\0' ? "." : "", extension);
+  fail_with_message("\nFile name too long (at most %d characters): '%.*s%s%s'\n",
+                    static_cast<int>(NAME_LIMIT), static_cast<int>(name.size()), name.data(),
+                    *extension != '\0' ? "." : "", extension);
 }
 
 /// Copies `source` into `name`, terminated; ends the process when it does not fit.
@@ -64,8 +65,14 @@ void read_option(const char* arg, RunSettings& settings) {
   const std::string_view option(arg);
   const std::string_view value(arg[1] == '\0' ? arg + 1 : arg + 2);
   switch (upcase_ascii(arg[1])) {
-    case 'A': copy_name(settings.animation_path, value); break;
-    case 'T': copy_name(settings.template_path, value); break;
+    case 'A':
+      copy_name(settings.animation_path, value);
+      settings.animation_named = !value.empty();
+      break;
+    case 'T':
+      copy_name(settings.template_path, value);
+      settings.template_named = !value.empty();
+      break;
     case 'O':
       copy_name(settings.output_path, value);
       settings.output_named = !value.empty();
@@ -79,8 +86,10 @@ void read_option(const char* arg, RunSettings& settings) {
     default: {
       // The letter as typed: a whole character, or the NUL after a lone '-' or '/'.
       const std::size_t letter = option.size() > 1 ? text_character_size(option, 1) : 1;
-      explain_failure("without arguments kelvor prints its usage; for the manual, see %s", manual_location());
-      fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1), arg + 2);
+      explain_failure("without arguments kelvor prints its usage; for the manual, see %s",
+                      manual_location());
+      fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1),
+                        arg + 2);
     }
   }
 }
@@ -89,7 +98,8 @@ bool is_option(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
 
 /// True when `arg` is an option whose letter takes a value, given none: "-s", "/o".
 bool lacks_value(const char* arg) {
-  return is_option(arg) && arg[1] != '\0' && arg[2] == '\0' && std::strchr("ATOSEP", upcase_ascii(arg[1])) != nullptr;
+  return is_option(arg) && arg[1] != '\0' && arg[2] == '\0' &&
+         std::strchr("ATOSEP", upcase_ascii(arg[1])) != nullptr;
 }
 
 /// Takes the scene name. One whose last part is empty once its extension is removed
@@ -99,8 +109,8 @@ bool lacks_value(const char* arg) {
 void read_file_name(const char* arg, RunSettings& settings, const char* const* spaced) {
   if (settings.base_name[0] != '\0') {
     if (spaced != nullptr)
-      explain_failure("a value follows its letter without a space: %s%s, not %s %s", spaced[0], spaced[1],
-                      spaced[0], spaced[1]);
+      explain_failure("a value follows its letter without a space: %s%s, not %s %s", spaced[0],
+                      spaced[1], spaced[0], spaced[1]);
     fail_with_message("\nToo many file names specified.\n");
   }
   copy_name(settings.base_name, arg);
@@ -150,8 +160,9 @@ RunSettings parse_command_line(int argc, char* argv[]) {
   }
   complete_file_names(settings);
   if (const std::uint32_t lacking = to_batch_code_page(settings.base_name))
-    fail_with_message("\nUnable to write the name '%s' in the batch file: code page %u has no U+%04X\n",
-                      settings.base_name, batch_code_page(), static_cast<unsigned>(lacking));
+    fail_with_message(
+        "\nUnable to write the name '%s' in the batch file: code page %u has no U+%04X\n",
+        settings.base_name, batch_code_page(), static_cast<unsigned>(lacking));
   return settings;
 }
 

@@ -81,15 +81,16 @@ TEST(Extensions, ActOnTheLastPartOnly) {
       {"a.b/", "", "a.b/"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(apply_extension(c.name, c.extension), c.expected) << c.name << " + '" << c.extension << "'";
+    EXPECT_EQ(apply_extension(c.name, c.extension), c.expected)
+        << c.name << " + '" << c.extension << "'";
 }
 
 TEST(Extensions, FailRatherThanOverflow) {
   const std::string fits(75, 'n');  // 75 + ".vue" = 79 characters
   EXPECT_EQ(apply_extension(fits, "vue"), fits + ".vue");
   EXPECT_EQ(apply_extension(fits + ".x", ""), fits);
-  EXPECT_EXIT((send_output_to_errors(), apply_extension(fits + "n", "vue")), testing::ExitedWithCode(1),
-              testing::Eq(too_long(fits + "n.vue")));
+  EXPECT_EXIT((send_output_to_errors(), apply_extension(fits + "n", "vue")),
+              testing::ExitedWithCode(1), testing::Eq(too_long(fits + "n.vue")));
   EXPECT_EXIT((send_output_to_errors(), apply_extension(std::string(79, 'n'), "tpl")),
               testing::ExitedWithCode(1), testing::Eq(too_long(std::string(79, 'n') + ".tpl")));
 }
@@ -140,6 +141,26 @@ TEST(ParseCommandLine, DerivesNamesAndReadsOptions) {
   }
 }
 
+TEST(ParseCommandLine, MarksTheNamesGivenRatherThanMade) {
+  const struct {
+    std::vector<std::string> args;
+    bool animation, templ, output;
+  } cases[] = {
+      {{"ruby"}, false, false, false},
+      {{"ruby", "-aa", "-tt", "-oo"}, true, true, true},
+      {{"/Aruby.vue", "ruby"}, true, false, false},
+      {{"ruby", "/tT"}, false, true, false},
+      {{"ruby", "-aa", "-a", "-o", "-oo"}, false, false, true},  // an empty value: made
+  };
+  for (const auto& c : cases) {
+    const RunSettings s = parse(c.args);
+    const std::string where = testing::PrintToString(c.args);
+    EXPECT_EQ(s.animation_named, c.animation) << where;
+    EXPECT_EQ(s.template_named, c.templ) << where;
+    EXPECT_EQ(s.output_named, c.output) << where;
+  }
+}
+
 TEST(ParseCommandLine, NamesOfUpTo79CharactersFit) {
   const std::string name(75, 'r');
   const std::string animation = std::string(75, 'a') + ".abc";
@@ -153,7 +174,8 @@ TEST(ParseCommandLine, NamesOfUpTo79CharactersFit) {
 TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
   using namespace std::literals;
   const std::string invalid_option_cause =
-      "kelvor: without arguments kelvor prints its usage; for the manual, see "s + manual_location() + "\n";
+      "kelvor: without arguments kelvor prints its usage; for the manual, see "s +
+      manual_location() + "\n";
   const struct {
     std::vector<std::string> args;
     std::string errors;  // standard output and standard error, as the run ends
@@ -163,9 +185,11 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
       {{"/"}, "\nInvalid option -\0\n"s + invalid_option_cause},
       {{"ruby", "other"}, "\nToo many file names specified.\n"},
       {{"ruby", "-s", "5"},
-       "\nToo many file names specified.\nkelvor: a value follows its letter without a space: -s5, not -s 5\n"},
+       "\nToo many file names specified.\nkelvor: a value follows its letter without a space: "
+       "-s5, not -s 5\n"},
       {{"-o", "out", "ruby"},
-       "\nToo many file names specified.\nkelvor: a value follows its letter without a space: -oout, not -o out\n"},
+       "\nToo many file names specified.\nkelvor: a value follows its letter without a space: "
+       "-oout, not -o out\n"},
       {{".ruby"}, "\nNo file name specified\n"},
       {{"ab/"}, "\nNo file name specified\n"},
       {{"dir/.ruby"}, "\nNo file name specified\n"},
@@ -173,10 +197,24 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
       {{"Z:\\"}, "\nNo file name specified\n"},
       {{"-s0"}, "\nNo file name specified\n"},
       {{std::string(80, 'r')}, too_long(std::string(80, 'r'))},
-      {{std::string(76, 'r')}, too_long(std::string(76, 'r') + ".vue")},  // fits, but its .vue name does not
+      // fits, but its .vue name does not
+      {{std::string(76, 'r')}, too_long(std::string(76, 'r') + ".vue")},
       {{"ruby", "-a" + std::string(80, 'a')}, too_long(std::string(80, 'a'))},
-      {{"ruby", "-o" + std::string(77, 'o')}, too_long(std::string(77, 'o') + ".bat")},  // fits, but not with .bat
+      // fits, but not with .bat
+      {{"ruby", "-o" + std::string(77, 'o')}, too_long(std::string(77, 'o') + ".bat")},
       {{"ruby", "-t" + std::string(5000, 't')}, too_long(std::string(100, 't') + "...")},
+      {{"ruby", "-tstart" + std::string(5000, 't')},
+       too_long("start" + std::string(95, 't') + "...")},
+      // Of two names too long, the one reported: first the names given, in the order given,
+      // then the names made from the scene name, then the extensions added to names given,
+      // each time for the animation, the template and the batch file in that order.
+      {{"ruby", "-t" + std::string(80, 't'), "-a" + std::string(80, 'a')},
+       too_long(std::string(80, 't'))},
+      {{std::string(80, 'r'), "-a" + std::string(80, 'a')}, too_long(std::string(80, 'r'))},
+      {{std::string(76, 'r'), "-a" + std::string(77, 'a')},
+       too_long(std::string(76, 'r') + ".tpl")},
+      {{"ruby", "-o" + std::string(77, 'o'), "-a" + std::string(77, 'a')},
+       too_long(std::string(77, 'a') + ".vue")},
   };
   for (const auto& c : cases)
     EXPECT_EXIT((send_output_to_errors(), parse_arguments(c.args)), testing::ExitedWithCode(1),

@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
   print_banner();
   use_host_arguments(argc, argv);
   RunSettings settings = parse_command_line(argc, argv);
+  find_scene_files(settings);
   complete_frame_range(settings, scan_animation(settings.animation_path));
   check_files_before_writing(settings);
   write_batch_file(settings);

@@ -34,27 +34,71 @@ std::string_view marker_text(char marker, TemplateByte next, const MarkerTexts& 
   return next == '#' ? texts.fitted_name : texts.name;  // "$#": the name fitted to a DOS name
 }
 
-/// The end of a copy whose text ends with `last_byte` (none: no text at all): a template
-/// without a final line feed still gives copies that each end a line, so that no command
-/// or label runs into the next copy's first line.
-std::string_view copy_end(TemplateByte last_byte) {
-  return !last_byte || *last_byte == '\n' ? std::string_view() : std::string_view("\r\n");
+/// What a template's text may begin with when an editor saved it as UTF-8 with a byte-order
+/// mark, as Notepad can: it means nothing to a batch interpreter, which would read it as
+/// part of the first command of every copy.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+/// Passes over a byte-order mark at the start of the template's text.
+void skip_byte_order_mark(TextReader& template_text) {
+  if (buffered_text(template_text, BYTE_ORDER_MARK.size()).starts_with(BYTE_ORDER_MARK))
+    use_text(template_text, BYTE_ORDER_MARK.size());
+}
+
+/// Where one copy of the template is expanded: into the batch file, which makes room as it
+/// fills, or into a copy made in advance, whose room is what it has and which notes where
+/// the frame numbers go. Two types rather than one with a choice, so that the expansion is
+/// compiled for each: the batch file's has no frame places to look after, for every marker.
+struct IntoBatch {
+  TextWriter& batch;
+  // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
+  std::span<char> room() const { return text_room(batch, LONGEST_MARKER_TEXT); }
+  void fill(std::size_t count) const { commit_text(batch, count); }
+  static constexpr FramePlaces* frames() { return nullptr; }
+};
+
+struct IntoCopy {
+  TemplateCopy& copy;
+  std::span<char> room() const { return std::span(copy.text).subspan(copy.size); }
+  void fill(std::size_t count) const { copy.size += count; }
+  FramePlaces* frames() const { return &copy.frames; }
+};
+
+/// Expands the rest of the template into `target`, without a byte-order mark at its start:
+/// one frame's copy. A template without a final line feed still gives copies that each end
+/// a line, so that no command or label runs into the next copy's first line. False when
+/// the room ran out first.
+template <typename Target>
+bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const Target& target) {
+  skip_byte_order_mark(template_text);
+  TemplateByte last_byte;
+  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
+    const Copied done =
+        expand_text(part.text, part.after, texts, target.room(), target.frames());
+    if (done.read == 0) return false;
+    last_byte = part.text[done.read - 1];
+    use_text(template_text, done.read);
+    target.fill(done.written);
+  }
+  if (!last_byte || *last_byte == '\n') return true;
+  const Copied line_end = copy_dos_text("\n", target.room());
+  target.fill(line_end.written);
+  return line_end.read == 1;
 }
 
 /// Ends the run for a template that cannot be opened as a regular file, for the reason
 /// `kind` gives, after abandoning `batch`, if given.
 [[noreturn]] void fail_on_template(const char* path, const TextReader& template_text, FileKind kind,
                                    TextWriter* batch) {
-  if (kind == FileKind::missing) explain_failure("%s: %s", path, system_error_text(text_error(template_text)));
+  const char* const others = kind == FileKind::missing ? list_other_letter_cases(path) : "";
+  if (*others != '\0')
+    explain_failure("%s: %s; in other letter case: %s; name one with -t", path,
+                    system_error_text(text_error(template_text)), others);
+  else if (kind == FileKind::missing)
+    explain_failure("%s: %s", path, system_error_text(text_error(template_text)));
   if (batch != nullptr) abandon_text_writer(*batch);
   if (kind == FileKind::missing) fail_with_message("Unable to open template file '%s'\n", path);
   fail_with_message("\nUnable to read template file '%s' (%s)\n", path, describe_kind(kind));
-}
-
-/// Opens the template as a regular file, the kind told by the file opened, or ends the run.
-void open_template(TextReader& template_text, const char* path, TextWriter* batch) {
-  const FileKind kind = open_text_reader(template_text, path, Accept::regular_file);
-  if (kind != FileKind::regular) fail_on_template(path, template_text, kind, batch);
 }
 
 /// Makes `copy` from the template file when it fits. False when the template is to be read
@@ -62,13 +106,15 @@ void open_template(TextReader& template_text, const char* path, TextWriter* batc
 bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, TemplateCopy& copy) {
   if (file_size(path) > sizeof copy.text) return false;  // not worth a try
   TextReader template_text;
-  if (open_text_reader(template_text, path, Accept::regular_file) != FileKind::regular) return false;
+  if (open_text_reader(template_text, path, Accept::regular_file) != FileKind::regular)
+    return false;
   const bool fits = prepare_template_copy(template_text, texts, copy);
   return close_text_reader(template_text) && fits;
 }
 
 /// One frame's copy of the template, read from its file.
-void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts, TextWriter& batch) {
+void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
+                              TextWriter& batch) {
   TextReader template_text;
   open_template(template_text, settings.template_path, &batch);
   expand_template(template_text, batch, texts);
@@ -83,10 +129,9 @@ TemplateCopy template_copy;
 
 }  // namespace
 
-void check_template(const char* path) {
-  TextReader template_text;
-  open_template(template_text, path, nullptr);
-  close_text_reader(template_text);
+void open_template(TextReader& template_text, const char* path, TextWriter* batch) {
+  const FileKind kind = open_text_reader(template_text, path, Accept::regular_file);
+  if (kind != FileKind::regular) fail_on_template(path, template_text, kind, batch);
 }
 
 void write_batch_file(const RunSettings& settings) {
@@ -143,7 +188,8 @@ Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts&
     const Copied copied = copy_dos_text(replacement, room.subspan(done.written));
     if (copied.read < replacement.size()) break;  // a marker's text goes in whole or not at all
     if (frame && frames != nullptr)
-      frames->at[frames->count++] = static_cast<std::uint32_t>(room.data() + done.written - frames->origin);
+      frames->at[frames->count++] =
+          static_cast<std::uint32_t>(room.data() + done.written - frames->origin);
     done.written += copied.written;
     ++done.read;
   }
@@ -151,37 +197,16 @@ Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts&
 }
 
 void expand_template(TextReader& template_text, TextWriter& batch, const MarkerTexts& texts) {
-  TemplateByte last_byte;
-  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    // A room of LONGEST_MARKER_TEXT bytes takes a marker's text whole: each part goes on.
-    const Copied done =
-        expand_text(part.text, part.after, texts, text_room(batch, LONGEST_MARKER_TEXT), nullptr);
-    if (done.read > 0) last_byte = part.text[done.read - 1];
-    use_text(template_text, done.read);
-    commit_text(batch, done.written);
-  }
-  write_as_is(batch, copy_end(last_byte));
+  expand_copy(template_text, texts, IntoBatch{batch});
 }
 
-bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy) {
+bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts,
+                           TemplateCopy& copy) {
   copy.size = 0;
   copy.frames.origin = copy.text;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
-  TemplateByte last_byte;
-  for (TemplatePart part; !(part = next_part(template_text)).text.empty();) {
-    const Copied done = expand_text(part.text, part.after, texts,
-                                      std::span(copy.text).subspan(copy.size), &copy.frames);
-    copy.size += done.written;
-    if (done.read < part.text.size()) return false;
-    last_byte = part.text.back();
-    use_text(template_text, done.read);
-  }
-  const std::string_view end = copy_end(last_byte);
-  if (end.size() > sizeof copy.text - copy.size) return false;
-  end.copy(copy.text + copy.size, end.size());
-  copy.size += end.size();
-  return true;
+  return expand_copy(template_text, texts, IntoCopy{copy});
 }
 
 void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {

@@ -13,10 +13,11 @@
 #include "common/run_settings.h"
 #include "common/text_stream.h"
 
-/// Ends the process unless the template at `path` opens as a regular file, links followed,
-/// as it must for every frame: a folder, a device, a pipe or a socket gives no same text
-/// each time, and /dev/zero or a serial port would never let the run end.
-void check_template(const char* path);
+/// Opens the template at `path` for reading, or ends the process, after abandoning `batch`
+/// when given, unless it opens as a regular file, links followed, the kind told by the file
+/// opened: a folder, a device, a pipe or a socket gives no same text for every frame, and
+/// /dev/zero or a serial port would never let the run end.
+void open_template(TextReader& template_text, const char* path, TextWriter* batch = nullptr);
 
 /// Writes the batch file named by `settings`: the template once for each frame from
 /// start_frame to end_frame, frame_step apart, every copy ending a line; expects

@@ -152,7 +152,27 @@ TEST(ExpandTemplate, EveryCopyEndsALine) {
       {"\x1a" "a", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch) << testing::PrintToString(c.template_bytes);
+    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch)
+        << testing::PrintToString(c.template_bytes);
+}
+
+TEST(ExpandTemplate, DropsAByteOrderMarkAtTheStart) {
+  // UTF-8's byte-order mark, EF BB BF, as Notepad may save it: at the start of the
+  // template's text it is no command's part; anywhere else it is text like any other.
+  const struct {
+    std::string_view template_bytes, batch;
+  } cases[] = {
+      {"\xEF\xBB\xBFrem #\r\n", "rem 05\r\n"},
+      {"\xEF\xBB\xBF", ""},  // the mark alone leaves no text
+      {"\xEF\xBB\xBF\r\n$", "\r\nruby\r\n"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF#", "\xEF\xBB\xBF" "05\r\n"},  // one mark, the first
+      {"#\xEF\xBB\xBF", "05\xEF\xBB\xBF\r\n"},
+      {"\xEF\xBB#", "\xEF\xBB" "05\r\n"},
+      {"\xEF\xBB\x1a\xBF#", "\xEF\xBB\r\n"},  // the text ends before the mark does
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(expand(c.template_bytes, "ruby", 30, 5), c.batch)
+        << testing::PrintToString(c.template_bytes);
 }
 
 TEST(ExpandTemplate, LooksPastTheEndOfABlockAfterDollar) {

@@ -163,3 +163,10 @@ unsigned batch_code_page();
 /// 950); elsewhere the bytes of a UTF-8 character when `name` is UTF-8, and 1 when it is
 /// not, so that a caller asks about the part of a name it cuts.
 std::size_t batch_character_size(std::string_view name, std::size_t at);
+
+/// On a host whose file names tell letter case apart: the first name in byte order after
+/// `after` (empty: the first of all) of a file in the folder of `path` whose name is the
+/// last part of `path` in other letter case, 'A' to 'Z' being 'a' to 'z', written with that
+/// folder into `found`; false when there is none. Always false on a host whose file names
+/// ignore letter case: there `path` names such a file itself.
+bool find_other_letter_case(const char* path, const char* after, char (&found)[NAME_BUFFER_SIZE]);

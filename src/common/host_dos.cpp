@@ -409,3 +409,7 @@ std::size_t batch_character_size(std::string_view name, std::size_t at) {
     if (byte >= range[0] && byte <= range[1]) return at + 1 < name.size() ? 2 : 1;
   return 1;
 }
+
+bool find_other_letter_case(const char*, const char*, char (&)[NAME_BUFFER_SIZE]) {
+  return false;  // DOS finds a name in any letter case itself
+}

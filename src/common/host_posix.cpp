@@ -1,7 +1,9 @@
 #include "common/host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -465,4 +467,28 @@ unsigned batch_code_page() { return 0; }
 
 std::size_t batch_character_size(std::string_view name, std::size_t at) {
   return text_character_size(name, at);  // the batch file gets the name's bytes
+}
+
+bool find_other_letter_case(const char* path, const char* after, char (&found)[NAME_BUFFER_SIZE]) {
+  const char* const slash = std::strrchr(path, '/');
+  const char* const name = slash != nullptr ? slash + 1 : path;
+  char other[NAME_BUFFER_SIZE];  // the folder, then a name of the same length as `name`
+  const auto folder_size = static_cast<std::size_t>(name - path);
+  if (!copy_path(other, path)) return false;
+  other[folder_size] = '\0';
+  const int error = errno;  // looking leaves the reason for the failure before as it was
+  DIR* const folder = opendir(folder_size > 0 ? other : ".");
+  bool any = false;
+  for (const dirent* entry; folder != nullptr && (entry = readdir(folder)) != nullptr;) {
+    // In the C locale, which the program never leaves, only 'A' to 'Z' have another case.
+    if (strcasecmp(entry->d_name, name) != 0 || std::strcmp(entry->d_name, name) == 0) continue;
+    std::memcpy(other + folder_size, entry->d_name, std::strlen(name) + 1);  // as long as `name`
+    if (std::strcmp(other, after) > 0 && (!any || std::strcmp(other, found) < 0)) {
+      std::memcpy(found, other, sizeof found);
+      any = true;
+    }
+  }
+  if (folder != nullptr) closedir(folder);
+  errno = error;
+  return any;
 }

@@ -571,3 +571,6 @@ std::size_t batch_character_size(std::string_view name, std::size_t at) {
   const bool pair = IsDBCSLeadByteEx(CP_OEMCP, static_cast<BYTE>(name[at])) && at + 1 < name.size();
   return pair ? 2 : 1;
 }
+
+// Windows finds a file by its name in any letter case, and so does wine on a Linux folder.
+bool find_other_letter_case(const char*, const char*, char (&)[NAME_BUFFER_SIZE]) { return false; }

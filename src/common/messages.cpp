@@ -28,7 +28,8 @@ std::size_t format_text(char (&text)[MESSAGE_SIZE], const char* format, va_list 
   return size > 0 ? std::min(static_cast<std::size_t>(size), sizeof text - 1) : 0;
 }
 
-void print_formatted(std::FILE* stream, const char* format, va_list args) KELVOR_PRINTF_FORMAT(2, 0);
+void print_formatted(std::FILE* stream, const char* format, va_list args)
+    KELVOR_PRINTF_FORMAT(2, 0);
 
 void print_formatted(std::FILE* stream, const char* format, va_list args) {
   char text[MESSAGE_SIZE];

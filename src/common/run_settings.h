@@ -20,7 +20,10 @@ struct RunSettings {
   char animation_path[NAME_BUFFER_SIZE] = {};
   char template_path[NAME_BUFFER_SIZE] = {};
   char output_path[NAME_BUFFER_SIZE] = {};
-  bool output_named = false;  // output_path was given with -o, not made from the scene name
+  // Each name was given with -a, -t or -o, not made from the scene name.
+  bool animation_named = false;
+  bool template_named = false;
+  bool output_named = false;
   std::int16_t start_frame = -1;  // a negative frame number means "not given"
   std::int16_t end_frame = -1;
   std::int16_t frame_step = 1;  // never below 1

@@ -9,13 +9,19 @@ namespace {
 
 constexpr char DOS_END_OF_FILE = 0x1A;
 
+/// The first `byte` in [from, to), or null.
+template <typename Byte>
+Byte* find_byte(Byte* from, const char* to, char byte) {
+  return static_cast<Byte*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
+}
+
 /// Removes every CR from the `size` bytes at `text` and returns how many bytes are left.
 std::size_t drop_carriage_returns(char* text, std::size_t size) {
   char* const end = text + size;
   char* out = static_cast<char*>(std::memchr(text, '\r', size));
   if (out == nullptr) return size;
   for (const char* in = out + 1; in < end;) {
-    const char* cr = static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+    const char* cr = find_byte(in, end, '\r');
     const char* run_end = cr != nullptr ? cr : end;
     std::memmove(out, in, static_cast<std::size_t>(run_end - in));
     out += run_end - in;
@@ -47,12 +53,6 @@ char* read_more(TextReader& reader, std::size_t most) {
   return start;
 }
 
-/// The first `byte` in [from, to), or null.
-template <typename Byte>
-Byte* find_byte(Byte* from, const char* to, char byte) {
-  return static_cast<Byte*>(std::memchr(from, byte, static_cast<std::size_t>(to - from)));
-}
-
 /// The last LF in [from, to), or null.
 char* find_last_lf(char* from, char* to) {
   while (to != from)
@@ -60,14 +60,14 @@ char* find_last_lf(char* from, char* to) {
   return nullptr;
 }
 
-/// The first place in [from, end) where the two bytes of `pair` (a C string) stand one after
-/// the other; `end` when they do not, and null when a NUL comes first. strstr is quick over
-/// long texts but stops at a NUL: the pair and a NUL are written at `end`, which must have
-/// SEARCH_STOP_ROOM after it, so that it stops there when the text holds no NUL.
-char* find_pair(char* from, char* end, const char (&pair)[3]) {
+/// The first place where the two bytes of `pair` (a C string) stand one after the other in
+/// [from, end), or, when they do not, at `end - 1` or `end`; null when a NUL comes first.
+/// strstr is quick over long texts but stops only at a NUL: this writes the pair and a NUL
+/// at `end`, in the SEARCH_STOP_ROOM bytes there, as a sentinel that stops the search.
+/// (`end - 1` comes only from a pair of two same bytes, when the text ends with that byte.)
+char* find_pair_writing_past_end(char* from, char* end, const char (&pair)[3]) {
   std::memcpy(end, pair, sizeof pair);
-  char* const found = std::strstr(from, pair);
-  return found == nullptr || found + 1 < end ? found : end;
+  return std::strstr(from, pair);
 }
 
 /// True when `text`, up to `end`, begins with short lines: two line ends within 512 bytes.
@@ -118,7 +118,7 @@ char* hand_over_lines(char* begin, char* end, const Wanted& wanted) {
 /// keyword holds them so. A NUL stops the search: the lines from there on are all cut.
 char* hand_over_found_lines(char* begin, char* end, const char (&pair)[3], const Wanted& wanted) {
   for (char* line = begin;;) {
-    char* const found = find_pair(line, end, pair);
+    char* const found = find_pair_writing_past_end(line, end, pair);
     if (found == nullptr) return hand_over_lines(line, end, wanted);  // a NUL
     if (char* const lf = find_last_lf(line, found)) line = lf + 1;
     char* const lf = find_byte(found, end, '\n');
@@ -153,6 +153,18 @@ std::string_view buffered_text(TextReader& reader, std::size_t least) {
 
 void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
 
+// How it reads: a block of LINE_SEARCH_READ bytes at a time, after what was carried from
+// the block before. Fast path: a piece that begins with the keyword holds its first two
+// bytes, the pair, so strstr looks for the pair, stopped by a sentinel written just past
+// the block's last byte (the pair and a NUL), and only the lines that hold it are cut.
+// Slow path, for a block that begins with long lines: a walk from line end to line end.
+// Both hand over the same pieces; the search is only for speed. Pieces are cut with the
+// CRs dropped, and a CR before the pair's second byte ("f\rrame") hides the pair from the
+// search: a block that holds one drops all its CRs first, as does one with a NUL, where
+// strstr stops before it has seen the whole block. The line still open at the block's end
+// gives its whole pieces now; the rest is carried: fewer bytes than a piece, so that it and
+// a block fit the buffer, free of CRs, and at a piece boundary, so that pieces are cut
+// where they would have been had the line been read whole.
 void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
                       TakePiece take, void* context) {
   const Wanted wanted{longest, keyword, take, context};
@@ -167,7 +179,8 @@ void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view 
     char* const begin = reader.buffer + reader.next;
     char* end = reader.buffer + reader.limit;
     const bool search = searchable && begins_with_short_lines(begin, end);
-    if (search && find_pair(begin, end, cr_pair) != end)  // a CR before the second byte, or a NUL
+    // The sentinel is found at `end` itself: the two bytes of cr_pair differ.
+    if (search && find_pair_writing_past_end(begin, end, cr_pair) != end)  // a CR, or a NUL
       end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
     char* const unended = search ? hand_over_found_lines(begin, end, pair, wanted)
                                  : hand_over_lines(begin, end, wanted);
@@ -175,8 +188,7 @@ void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view 
       hand_over_line(unended, end, wanted);  // the last line, which has no LF
       break;
     }
-    // The line that goes on: its whole pieces now, the rest (less than a piece) with the
-    // bytes read next, so that what is carried over and a read always fit the buffer.
+    // The line still open: its whole pieces now, the rest carried.
     char* const rest_end =
         unended + drop_carriage_returns(unended, static_cast<std::size_t>(end - unended));
     const auto rest_size = static_cast<std::size_t>(rest_end - unended);

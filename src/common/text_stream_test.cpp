@@ -34,7 +34,8 @@ std::string read_text(const std::string& path, std::size_t step = TEXT_BUFFER_SI
 }
 
 /// The pieces of lines that take_line_pieces hands over from `path`, one after another.
-std::vector<std::string> find_pieces(const std::string& path, std::size_t longest, std::string_view keyword) {
+std::vector<std::string> find_pieces(const std::string& path, std::size_t longest,
+                                     std::string_view keyword) {
   TextReader reader;
   EXPECT_EQ(open_text_reader(reader, path.c_str()), FileKind::regular);
   std::vector<std::string> pieces;
@@ -118,7 +119,8 @@ TEST(TextReader, GivesAtLeastWhatIsAskedUnlessTheTextEnds) {
   ASSERT_EQ(open_text_reader(reader, dir.file("t").c_str()), FileKind::regular);
   std::string got;
   for (std::string_view block; !(block = buffered_text(reader, 255)).empty();) {
-    EXPECT_GE(block.size(), std::min<std::size_t>(255, text.size() - got.size())) << "at " << got.size();
+    EXPECT_GE(block.size(), std::min<std::size_t>(255, text.size() - got.size()))
+        << "at " << got.size();
     block = block.substr(0, 255);
     got += block;
     use_text(reader, block.size());
@@ -183,7 +185,8 @@ TEST(TakeLinePieces, HandsOverThePiecesThatBeginWithTheKeyword) {
   for (const auto& c : cases) {
     write_file(dir.file("t"), c.bytes);
     EXPECT_EQ(find_pieces(dir.file("t"), c.longest, c.keyword), c.pieces)
-        << testing::PrintToString(c.bytes) << " in pieces of " << c.longest << " from " << c.keyword;
+        << testing::PrintToString(c.bytes) << " in pieces of " << c.longest << " from "
+        << c.keyword;
   }
 }
 
@@ -205,15 +208,18 @@ TEST(TakeLinePieces, FindsTheKeywordAnywhereAroundTheEndOfARead) {
                                std::string(LINE_SEARCH_READ + 1, 'x') + "frame 10\r\n",
                                std::string("x\0\r\n", 4), "frame 9\r\n"};
   const std::vector<std::string> found = {"frame 1\n", "frame 2\n", "frame 3\n", "frame 6\n",
-                                          "frame 7" + std::string(248, 'x'), "frame 8\n", "frame 9\n"};
-  const std::string fillers[] = {"transform \"Ruby\" 1 0 0 0 1 0 0\r\n", std::string(2000, 't') + "\r\n"};
+                                          "frame 7" + std::string(248, 'x'), "frame 8\n",
+                                          "frame 9\n"};
+  const std::string fillers[] = {"transform \"Ruby\" 1 0 0 0 1 0 0\r\n",
+                                 std::string(2000, 't') + "\r\n"};
   const std::string leads[] = {"", std::string(2100, 'w') + "\r\n"};
   for (const auto& filler : fillers) {
     for (const auto& lead : leads) {
       for (std::size_t before_edge = 1; before_edge < 320; before_edge += 7) {
         std::string bytes;
         while (bytes.size() + filler.size() + 2 < LINE_SEARCH_READ - before_edge) bytes += filler;
-        bytes += std::string(LINE_SEARCH_READ - before_edge - bytes.size() - 2, 'z') + "\r\n" + lead;
+        bytes +=
+            std::string(LINE_SEARCH_READ - before_edge - bytes.size() - 2, 'z') + "\r\n" + lead;
         for (const auto& line : lines) bytes += line;
         TempDir dir;
         write_file(dir.file("t"), bytes);
@@ -222,6 +228,22 @@ TEST(TakeLinePieces, FindsTheKeywordAnywhereAroundTheEndOfARead) {
             << " bytes, " << lead.size() << " after the edge";
       }
     }
+  }
+}
+
+TEST(TakeLinePieces, FindsAKeywordThatBeginsWithTwoSameBytesAtTheEndOfARead) {
+  // The sentinel after a read is the pair "ff": a read that ends with 'f' holds the pair
+  // across its end, in the line not ended yet, which is cut with the next read.
+  const std::string lines = "ffx 1\r\nf\r\nff\r\nfffx\r\nxffx\r\nf\rfx 2\r\nffx 3\r\n";
+  const std::vector<std::string> found = {"ffx 1\n", "ffx 2\n", "ffx 3\n"};
+  for (std::size_t before_edge = 1; before_edge <= lines.size() + 1; ++before_edge) {
+    std::string bytes;
+    while (bytes.size() + 12 < LINE_SEARCH_READ - before_edge) bytes += "transform\r\n";
+    bytes += std::string(LINE_SEARCH_READ - before_edge - bytes.size() - 2, 'z') + "\r\n" + lines;
+    TempDir dir;
+    write_file(dir.file("t"), bytes);
+    EXPECT_EQ(find_pieces(dir.file("t"), 255, "ffx"), found)
+        << before_edge << " bytes before the edge";
   }
 }
 
@@ -257,7 +279,8 @@ TEST(CopyDosText, StopsBeforeTheFirstByteAsked) {
     std::string text;
     std::size_t room;
     std::size_t read;
-  } cases[] = {{"ab$cd", 9, 2}, {"$", 4, 0}, {"a$", 2, 1}, {"a$", 3, 1}, {"ab", 2, 2}, {"a\n$", 4, 2}};
+  } cases[] = {{"ab$cd", 9, 2}, {"$", 4, 0},  {"a$", 2, 1},
+               {"a$", 3, 1},    {"ab", 2, 2}, {"a\n$", 4, 2}};
   for (const auto& c : cases) {
     std::string room(c.room, '?');
     EXPECT_EQ(copy_dos_text(c.text, room, dollar).read, c.read) << c.text << " in " << c.room;

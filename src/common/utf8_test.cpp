@@ -43,5 +43,6 @@ TEST(Utf8, CharactersAreWholeInUtf8AndBytesOtherwise) {
       {"é\xFF", 0, 1},      // not UTF-8 as a whole: bytes
   };
   for (const auto& c : cases)
-    EXPECT_EQ(text_character_size(c.text, c.at), c.size) << testing::PrintToString(c.text) << " at " << c.at;
+    EXPECT_EQ(text_character_size(c.text, c.at), c.size)
+        << testing::PrintToString(c.text) << " at " << c.at;
 }

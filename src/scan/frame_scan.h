@@ -29,9 +29,10 @@ FoundFrames scan_animation(const char* path);
 
 /// Gives a start_frame or end_frame of `settings` that was not given (negative) the lowest
 /// or highest frame found. Ends the process when either is still missing, saying why the
-/// animation gave none when it could not be read or has no frame lines; otherwise prints
-/// the range (and a step above 1), then ends the process when its first frame comes after
-/// its last.
+/// animation gave none when it could not be read (naming the files that have its name in
+/// other letter case, or saying that the scene name is likely mistyped when the template is
+/// missing too) or has no frame lines; otherwise prints the range (and a step above 1), then
+/// ends the process when its first frame comes after its last.
 void complete_frame_range(RunSettings& settings, const FoundFrames& found);
 
 // Exposed for the tests, the fuzz targets and the benchmarks.

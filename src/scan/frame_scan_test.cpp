@@ -19,8 +19,8 @@ constexpr std::nullopt_t NO_FILE = std::nullopt;
 
 /// "frame" and a number of 300 digits: the 250 that fit a piece read as 12345, all 300 would
 /// not; the piece after them begins with a digit.
-const std::string LONG_NUMBER_LINE = "frame" + std::string(245, '0') + "12345" + std::string(50, '9') +
-                                     "\nframe 0\n";
+const std::string LONG_NUMBER_LINE =
+    "frame" + std::string(245, '0') + "12345" + std::string(50, '9') + "\nframe 0\n";
 
 struct Scan {
   int start, end;
@@ -53,12 +53,18 @@ Scan complete(const FoundFrames& found, int start, int end, int step = 1) {
   return {settings.start_frame, settings.end_frame, testing::internal::GetCapturedStdout()};
 }
 
+/// The example scene's template, a file that exists.
+const std::string EXAMPLE_TEMPLATE = KELVOR_EXAMPLES "/ruby.tpl";
+
 /// Completes the frame range as complete() does, for a death test: nothing is captured, and
-/// what is printed goes to standard error. The animation is named ruby.vue.
-void complete_to_end(const FoundFrames& found, int start, int end) {
+/// what is printed goes to standard error. The animation is named ruby.vue, and is not in
+/// the folder the test runs in; the template is `template_path`.
+void complete_to_end(const FoundFrames& found, int start, int end,
+                     const std::string& template_path = EXAMPLE_TEMPLATE) {
   send_output_to_errors();
   RunSettings settings = frames_given(start, end);
   std::snprintf(settings.animation_path, sizeof settings.animation_path, "ruby.vue");
+  std::snprintf(settings.template_path, sizeof settings.template_path, "%s", template_path.c_str());
   complete_frame_range(settings, found);
 }
 
@@ -73,8 +79,10 @@ constexpr std::optional<std::int16_t> NONE = std::nullopt;
 // After "No start frame specified" or "No end frame specified", the cause on standard error
 // says why the animation, named ruby.vue, gave no frame, when that is known; the system's
 // reason that a file was not opened differs between hosts.
-const std::string NO_FRAME_LINE = "ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n";
-const std::string NOT_OPENED = "ruby.vue: .*; name the animation with -a, or give the frames with -s and -e\n";
+const std::string NO_FRAME_LINE =
+    "ruby.vue has no line that begins with \"frame\"; give the frames with -s and -e\n";
+const std::string NOT_OPENED =
+    "ruby.vue: .*; name the animation with -a, or give the frames with -s and -e\n";
 
 /// The pieces of lines that the scan reads from `path`.
 std::vector<std::string> read_lines(const std::string& path) {
@@ -118,11 +126,13 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"frame 5\r\nframe 2\r\nframe 9\r\n", -1, -1, 1, {2, 9, "Generating frames 2 through 9\n"}},
       {"frame 9\nframe 5\nframe 2\n", 3, -1, 1, {3, 9, "Generating frames 3 through 9\n"}},
       {"frame 2\nframe 9\nframe 5\n", -1, 4, 1, {2, 4, "Generating frames 2 through 4\n"}},
-      {"frame 0\nframe 30\n", -1, -1, 2, {0, 30, "Generating frames 0 through 30 (every 2 frames)\n"}},
+      {"frame 0\nframe 30\n", -1, -1, 2,
+       {0, 30, "Generating frames 0 through 30 (every 2 frames)\n"}},
       {"frame 0\nframe 30\n", 1, 3, 1, {1, 3, "Generating frames 1 through 3\n"}},
       {NO_FILE, 0, 10, 1, {0, 10, "Generating frames 0 through 10\n"}},
       // Only lines that begin with "frame" count.
-      {"Frame 1\n frame 2\n\tframe 3\nxframe 4\nframe 7\n", -1, -1, 1, {7, 7, "Generating frames 7 through 7\n"}},
+      {"Frame 1\n frame 2\n\tframe 3\nxframe 4\nframe 7\n", -1, -1, 1,
+       {7, 7, "Generating frames 7 through 7\n"}},
       {"frame5\nframe 9\n", -1, -1, 1, {5, 9, "Generating frames 5 through 9\n"}},
       {"frame:7\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
       {"fram 5\nframx 6\nfram\nframe 3\n", -1, -1, 1, {3, 3, "Generating frames 3 through 3\n"}},
@@ -130,7 +140,8 @@ TEST(ScanFrameRange, TakesTheRangeFromFrameLines) {
       {"frame\nframe 9\n", -1, -1, 1, {0, 9, "Generating frames 0 through 9\n"}},
       {"frame 32767\n", 0, -1, 1, {0, 32767, "Generating frames 0 through 32767\n"}},
       {"frame 70000\nframe 65536\n", -1, -1, 1, {0, 4464, "Generating frames 0 through 4464\n"}},
-      {"frame 1\r\nframe 4\x1a" "frame 99\r\n", -1, -1, 1, {1, 4, "Generating frames 1 through 4\n"}},
+      {"frame 1\r\nframe 4\x1a" "frame 99\r\n", -1, -1, 1,
+       {1, 4, "Generating frames 1 through 4\n"}},
       {"\xff\x01\nframe 3\x00\n"sv, -1, -1, 1, {3, 3, "Generating frames 3 through 3\n"}},
       {"fra\x00me 3\nframe 4\n"sv, -1, -1, 1, {4, 4, "Generating frames 4 through 4\n"}},
       // A NUL ends the number, even before its first digit.
@@ -239,7 +250,10 @@ TEST(CompleteFrameRange, EndsTheRunWithoutAFirstOrLastFrameOrWithNoFrameBetween)
       {{NONE, 32767}, -1, -1, "\nNo start frame specified\n"},
       {{-32768, NONE}, -1, 5, "\nNo start frame specified\n"},
       {{-5, 3}, -1, -1, "\nNo start frame specified\n"},  // a negative number found is no frame
-      {{2, 9}, 20, -1, "Generating frames 20 through 9\n\nNo frames generated.\n"},  // first after last
+      {{2, 9},
+       20,
+       -1,
+       "Generating frames 20 through 9\n\nNo frames generated.\n"},  // first after last
       {{NONE, NONE}, 5, 4, "Generating frames 5 through 4\n\nNo frames generated.\n"},
   };
   for (const auto& c : cases)
@@ -259,12 +273,21 @@ TEST(ScanFrameRange, EndsTheRunWhenAFrameIsStillMissing) {
       {NO_FILE, -1, 10, "\nNo start frame specified\nkelvor: " + NOT_OPENED},
       {NO_FILE, 0, -1, "\nNo end frame specified\nkelvor: " + NOT_OPENED},
       {"frame -5\nframe 3\n", -1, -1, "\nNo start frame specified\n"},
-      {"frame 32767\n", -1, -1, "\nNo start frame specified\n"},  // the lowest number never left its start value
+      // the lowest number never left its start value
+      {"frame 32767\n", -1, -1, "\nNo start frame specified\n"},
       {"frame 40000\n", -1, -1, "\nNo start frame specified\n"},
-      {"frame 5\nframe 2\nframe 9\n", 20, -1, "Generating frames 20 through 9\n\nNo frames generated.\n"},  // from 20 to 9
+      // from 20 to 9
+      {"frame 5\nframe 2\nframe 9\n", 20, -1,
+       "Generating frames 20 through 9\n\nNo frames generated.\n"},
   };
   for (const auto& c : cases)
-    EXPECT_EXIT(complete_to_end(find_frames(c.animation), c.start, c.end), testing::ExitedWithCode(1),
-                testing::MatchesRegex(c.message))
+    EXPECT_EXIT(complete_to_end(find_frames(c.animation), c.start, c.end),
+                testing::ExitedWithCode(1), testing::MatchesRegex(c.message))
         << testing::PrintToString(c.animation.value_or("(no file)"));
+  // Neither the animation nor the template: a scene name mistyped, most likely.
+  EXPECT_EXIT(complete_to_end(find_frames(NO_FILE), -1, -1, "rbuy.tpl"),
+              testing::ExitedWithCode(1),
+              testing::Eq("\nNo start frame specified\nkelvor: neither ruby.vue nor rbuy.tpl "
+                          "exists: check the scene's name; to render without an animation, give "
+                          "the frames with -s and -e\n"));
 }
