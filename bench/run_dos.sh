@@ -61,20 +61,25 @@ for ((i = 0; i <= rounds; i++)); do  # round 0 warms the caches and is not count
   ((i > 0)) && echo "$empty $program $floor $before_us" >>times
 done
 for out in TYPICAL.BAT COPY.BAT ${before:+BEFORE.BAT}; do
-  cmp -s "$out" EXPECTED.BAT || { echo "$out differs from the Linux build's batch file" >&2; exit 1; }
+  if ! cmp -s "$out" EXPECTED.BAT; then
+    echo "$out differs from the Linux build's batch file" >&2
+    exit 1
+  fi
 done
 
 echo "DOSBox, cycles=$cycles: the typical job 40 times in a session, less an empty session"
 awk '
   function median(a, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
   { n++; p[n] = ($2 - $1) / 1e3; f[n] = ($3 - $1) / 1e3; r[n] = p[n] / f[n]
     if (NF > 3) { b[n] = ($4 - $1) / 1e3; rb[n] = b[n] / f[n] } }
   END {
     printf "%-12s %10s %10s %8s\n", "", "ms", "ms a run", "vs floor"
-    printf "%-12s %10.0f %10.1f %8.2f\n", "kelvor.com", median(p, n), median(p, n) / 40, median(r, n)
-    printf "%-12s %10.0f %10.1f %8.2f\n", "COPYFILE", median(f, n), median(f, n) / 40, 1
-    if (NF > 3) printf "%-12s %10.0f %10.1f %8.2f\n", "before", median(b, n), median(b, n) / 40, median(rb, n)
+    row = "%-12s %10.0f %10.1f %8.2f\n"
+    printf row, "kelvor.com", median(p, n), median(p, n) / 40, median(r, n)
+    printf row, "COPYFILE", median(f, n), median(f, n) / 40, 1
+    if (NF > 3) printf row, "before", median(b, n), median(b, n) / 40, median(rb, n)
   }' times

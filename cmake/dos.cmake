@@ -10,7 +10,8 @@ set(CMAKE_CXX_COMPILER g++)
 set(KELVOR_DOS ON)
 
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pie \
--fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics --param=min-pagesize=0")
+-fno-asynchronous-unwind-tables -fno-stack-protector -fno-threadsafe-statics \
+--param=min-pagesize=0")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--build-id=none")
 # A test program could not be linked without the program's own start-up code.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -39,7 +39,8 @@ if(NOT KELVOR_CAN_BUILD_DOS OR NOT KELVOR_DOSBOX)
     set(reason "DOSBox is not installed (apt-get install dosbox)")
   endif()
   add_test(NAME dos_program COMMAND ${CMAKE_COMMAND} -E echo "skipped: ${reason}")
-  set_tests_properties(dos_program PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: " LABELS "dos;dosbox")
+  set_tests_properties(dos_program PROPERTIES
+                       SKIP_REGULAR_EXPRESSION "skipped: " LABELS "dos;dosbox")
   return()
 endif()
 
@@ -47,7 +48,8 @@ include(ExternalProject)
 ExternalProject_Add(kelvor_dos
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${CMAKE_BINARY_DIR}/dos
-  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos.cmake
+             -DCMAKE_BUILD_TYPE=MinSizeRel
              -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
@@ -58,7 +60,8 @@ add_executable(kelvor_dos_tests tests/end_to_end_test.cpp tests/dos_test.cpp tes
 target_include_directories(kelvor_dos_tests PRIVATE src ${KELVOR_DOS_SIZES} tests)
 target_compile_features(kelvor_dos_tests PRIVATE cxx_std_20)
 target_compile_definitions(kelvor_dos_tests PRIVATE KELVOR_TEST_DOS
-  KELVOR_PROGRAM="${CMAKE_BINARY_DIR}/dos/kelvor.com" KELVOR_RUNCASE="${CMAKE_BINARY_DIR}/dos/runcase.com"
+  KELVOR_PROGRAM="${CMAKE_BINARY_DIR}/dos/kelvor.com"
+  KELVOR_RUNCASE="${CMAKE_BINARY_DIR}/dos/runcase.com"
   KELVOR_DOSBOX="${KELVOR_DOSBOX}" KELVOR_TIMEOUT="${KELVOR_TIMEOUT}"
   KELVOR_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")
 target_link_libraries(kelvor_dos_tests PRIVATE kelvor_warnings GTest::gtest_main)

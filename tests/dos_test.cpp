@@ -25,8 +25,16 @@ const std::string RANGE = "Generating frames 0 through 2\n";
 const std::string WRITTEN = "ruby 0\r\nruby 1\r\nruby 2\r\n";
 
 const std::string NOT_AN_ANIMATION =
-    "kelvor: name another animation with -a (one that does not exist will do when -s and -e give the "
-    "frames)\n";
+    "kelvor: name another animation with -a (one that does not exist will do when -s and -e "
+    "give the frames)\n";
+
+/// The names in `folder`, as the host has them.
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename());
+  return names;
+}
 
 }  // namespace
 
@@ -34,7 +42,8 @@ const std::string NOT_AN_ANIMATION =
 // CON or AUX waits for a key or a byte: such a name is refused as the animation and the
 // template before it is opened, and as a batch file named after the scene.
 TEST(Dos, DeviceNames) {
-  const Files kept = {{"ruby.vue", VUE}, {"ruby.tpl", "$ #\r\n"}, {"sub/", ""}, {"ruby.bat", "old\r\n"}};
+  const Files kept = {
+      {"ruby.vue", VUE}, {"ruby.tpl", "$ #\r\n"}, {"sub/", ""}, {"ruby.bat", "old\r\n"}};
   const Case cases[] = {
       {"the console as the animation", kept, {"ruby", "-aCON"}, 1,
        "\nUnable to read animation file 'CON.vue' (a device)\n", {}, {}, NOT_AN_ANIMATION},
@@ -46,7 +55,8 @@ TEST(Dos, DeviceNames) {
        RANGE + "\nUnable to read template file 'prn.x' (a device)\n", {}},
       {"a scene named after a device", kept, {"com1", "-aruby.vue", "-truby.tpl"}, 1,
        RANGE + "\nOutput file 'com1.bat' is a device\n", {}, {},
-       "kelvor: the batch file's name comes from the scene name; to write to a device, name it with -o\n"},
+       "kelvor: the batch file's name comes from the scene name; to write to a device, name it "
+       "with -o\n"},
       {"a device named with -o is written as asked", kept, {"ruby", "-oNUL"}, 0,
        RANGE + "Output to: NUL.bat\n", {}},
       {"LPT4 is no device", SCENE, {"ruby", "-olpt4"}, 0, RANGE + "Output to: lpt4.bat\n",
@@ -59,17 +69,23 @@ TEST(Dos, DrivesAndBackslashes) {
   const Files scene = {{"sub/ruby.vue", "frame 7\r\n"}, {"sub/ruby.tpl", "$#|$\r\n"}};
   const Case cases[] = {
       {"a folder with a backslash", scene, {"sub\\ruby"}, 0,
-       "Generating frames 7 through 7\nOutput to: sub\\ruby.bat\n", {{"sub/ruby.bat", "sub\\ruby7|sub\\ruby\r\n"}}},
-      {"and with a slash", scene, {"sub/ruby"}, 0, "Generating frames 7 through 7\nOutput to: sub/ruby.bat\n",
+       "Generating frames 7 through 7\nOutput to: sub\\ruby.bat\n", {{"sub/ruby.bat",
+           "sub\\ruby7|sub\\ruby\r\n"}}},
+      {"and with a slash", scene, {"sub/ruby"}, 0,
+       "Generating frames 7 through 7\nOutput to: sub/ruby.bat\n",
        {{"sub/ruby.bat", "sub/ruby7|sub/ruby\r\n"}}},
-      {"a drive and its current folder", {{"ruby.vue", "frame 7\r\n"}, {"ruby.tpl", "$#|$\r\n"}}, {"C:ruby"}, 0,
-       "Generating frames 7 through 7\nOutput to: C:ruby.bat\n", {{"ruby.bat", "C:ruby7|C:ruby\r\n"}}},
-      {"$# fits the last part alone", {{"sub/longname.vue", "frame 12\r\n"}, {"sub/longname.tpl", "$#\r\n"}},
+      {"a drive and its current folder", {{"ruby.vue", "frame 7\r\n"}, {"ruby.tpl", "$#|$\r\n"}},
+       {"C:ruby"}, 0,
+       "Generating frames 7 through 7\nOutput to: C:ruby.bat\n", {{"ruby.bat",
+           "C:ruby7|C:ruby\r\n"}}},
+      {"$# fits the last part alone", {{"sub/longname.vue", "frame 12\r\n"}, {"sub/longname.tpl",
+       "$#\r\n"}},
        {"C:sub\\longname"}, 0, "Generating frames 12 through 12\nOutput to: C:sub\\longname.bat\n",
        {{"sub/longname.bat", "C:sub\\longna12\r\n"}}},
       {"the same file under two spellings", SCENE, {"ruby", "-oSUB\\..\\RUBY.TPL"}, 1,
        RANGE + "\nOutput file 'SUB\\..\\RUBY.TPL' is the template file 'ruby.tpl'\n", {}},
-      {"a drive that is not there", SCENE, {"ruby", "-oQ:ruby"}, 1, RANGE + "Unable to open output file 'Q:ruby.bat'",
+      {"a drive that is not there", SCENE, {"ruby", "-oQ:ruby"}, 1,
+       RANGE + "Unable to open output file 'Q:ruby.bat'",
        {}},
   };
   check_cases(cases);
@@ -81,23 +97,31 @@ TEST(Dos, NamesThatAreNoFile) {
   const std::string not_a_name = "Not a name DOS can give one file\n";
   const Files folder_scene = {{"ruby.vue/", ""}, {"ruby.tpl", "$ #\r\n"}};
   Files names_taken = SCENE;
-  for (int n = 0; n < 100; ++n) names_taken.emplace_back("kelvor" + std::to_string(100 + n).substr(1) + ".tmp", "");
+  for (int n = 0; n < 100; ++n)
+    names_taken.emplace_back("kelvor" + std::to_string(100 + n).substr(1) + ".tmp", "");
   const Case cases[] = {
-      {"a wildcard", SCENE, {"ruby", "-or*.bat"}, 1, RANGE + "Unable to open output file 'r*.bat'", {}, {},
+      {"a wildcard", SCENE, {"ruby", "-or*.bat"}, 1, RANGE + "Unable to open output file 'r*.bat'",
+       {}, {},
        "\nkelvor: r*.bat: " + not_a_name},
-      {"another", SCENE, {"ruby", "-oR?BY"}, 1, RANGE + "Unable to open output file 'R?BY.bat'", {}, {},
+      {"another", SCENE, {"ruby", "-oR?BY"}, 1, RANGE + "Unable to open output file 'R?BY.bat'",
+       {}, {},
        "\nkelvor: R?BY.bat: " + not_a_name},
       {"a folder and an extension alone", SCENE, {"ruby", "-osub\\"}, 1,
-       RANGE + "Unable to open output file 'sub\\.bat'", {}, {}, "\nkelvor: sub\\.bat: " + not_a_name},
-      {"the temporary file's own name", SCENE, {"ruby", "-okelvor00.tmp"}, 0, RANGE + "Output to: kelvor00.tmp\n",
+       RANGE + "Unable to open output file 'sub\\.bat'", {}, {},
+           "\nkelvor: sub\\.bat: " + not_a_name},
+      {"the temporary file's own name", SCENE, {"ruby", "-okelvor00.tmp"}, 0,
+       RANGE + "Output to: kelvor00.tmp\n",
        {{"kelvor00.tmp", WRITTEN}}},
       {"a folder as the animation, frames given", folder_scene, {"ruby", "-s0", "-e2"}, 0,
        RANGE + "Output to: ruby.bat\n", {{"ruby.bat", WRITTEN}}},
       {"and not given", folder_scene, {"ruby"}, 1, "\nNo start frame specified\n", {}, {},
-       "kelvor: ruby.vue: Access denied; name the animation with -a, or give the frames with -s and -e\n"},
-      {"every temporary name taken", names_taken, {"ruby"}, 1, RANGE + "Unable to open output file 'ruby.bat'",
+       "kelvor: ruby.vue: Access denied; name the animation with -a, or give the frames with -s "
+       "and -e\n"},
+      {"every temporary name taken", names_taken, {"ruby"}, 1,
+       RANGE + "Unable to open output file 'ruby.bat'",
        {{"ruby.bat", ABSENT}}, {},
-       "\nkelvor: ruby.bat: every name for a new file beside it is taken (KELVOR00.TMP to KELVOR99.TMP)\n"},
+       "\nkelvor: ruby.bat: every name for a new file beside it is taken (KELVOR00.TMP to "
+       "KELVOR99.TMP)\n"},
   };
   check_cases(cases);
 }
@@ -107,9 +131,11 @@ TEST(Dos, NamesThatAreNoFile) {
 TEST(Dos, TheCommandTail) {
   const Case cases[] = {
       {"quotes are left out", SCENE, {"\"ruby\"", "-s\"1\"", "\"-e\"2"}, 0,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "ruby 1\r\nruby 2\r\n"}}},
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat",
+           "ruby 1\r\nruby 2\r\n"}}},
       {"and hold a space within one argument", SCENE, {"ruby", "\"-s1", "-e1\""}, 0,
-       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "ruby 1\r\nruby 2\r\n"}}},
+       "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat",
+           "ruby 1\r\nruby 2\r\n"}}},
   };
   check_cases(cases);
 }
@@ -130,9 +156,12 @@ TEST(Dos, Limits) {
   const Case cases[] = {
       {"frames 0 to 32767", {{"ruby.tpl", "#\n"}}, {"ruby", "-s0", "-e32767"}, 0,
        "Generating frames 0 through 32767\nOutput to: ruby.bat\n", {{"ruby.bat", all_frames}}},
-      {"a line longer than the buffers, then frame lines", {{"ruby.vue", long_line + "frame 3\r\n"}, {"ruby.tpl", "#"}},
-       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n", {{"ruby.bat", "3\r\n"}}},
-      {"an empty animation", {{"ruby.vue", ""}, {"ruby.tpl", "#"}}, {"ruby"}, 1, "\nNo start frame specified\n",
+      {"a line longer than the buffers, then frame lines", {{"ruby.vue",
+       long_line + "frame 3\r\n"}, {"ruby.tpl", "#"}},
+       {"ruby"}, 0, "Generating frames 3 through 3\nOutput to: ruby.bat\n", {{"ruby.bat",
+        "3\r\n"}}},
+      {"an empty animation", {{"ruby.vue", ""}, {"ruby.tpl", "#"}}, {"ruby"}, 1,
+       "\nNo start frame specified\n",
        {{"ruby.bat", ABSENT}}},
       {"an animation of every byte", {{"ruby.vue", binary}, {"ruby.tpl", "#"}}, {"ruby", "-s1"}, 1,
        "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}},
@@ -157,7 +186,8 @@ TEST(Dos, TheBatchFileRunsWhereItWasWritten) {
   std::string tried;
   for (const char* frame : {"00", "01", "02", "04", "05", "06", "07", "08", "09", "10"}) {
     tried += frame + "\r\n"s;
-    EXPECT_EQ(read_file(dir.file(host_name("RUBY"s + frame + ".TGA"))), "frame "s + frame + "\r\n") << frame;
+    EXPECT_EQ(read_file(dir.file(host_name("RUBY"s + frame + ".TGA"))),
+        "frame "s + frame + "\r\n") << frame;
   }
   EXPECT_EQ(read_file(dir.file(host_name("TRIED.TXT"))), tried);
   EXPECT_EQ(read_file(dir.file("ruby03.tga")), "old\r\n");
@@ -182,13 +212,12 @@ TEST(Dos, AFullDriveKeepsTheBatchFile) {
     run.drive_d = disk;
     const Outcome made = run_kelvor_all({run}).front();
     EXPECT_EQ(made.status, 1);
-    EXPECT_EQ(made.output, host_line_ends(std::string(BANNER) +
-                                          "Generating frames 0 through 3000\nOutput to: D:ruby.bat\n"
-                                          "\nUnable to write output file 'D:ruby.bat'\n"));
+    EXPECT_EQ(made.output,
+              host_line_ends(std::string(BANNER) +
+                             "Generating frames 0 through 3000\nOutput to: D:ruby.bat\n"
+                             "\nUnable to write output file 'D:ruby.bat'\n"));
     EXPECT_EQ(made.errors, host_line_ends("kelvor: D:ruby.bat: Disk full\n"));
-    std::set<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(disk)) left.insert(entry.path().filename());
-    EXPECT_EQ(left, before ? std::set<std::string>{"RUBY.BAT"} : std::set<std::string>{});
+    EXPECT_EQ(names_in(disk), before ? std::set<std::string>{"RUBY.BAT"} : std::set<std::string>{});
     if (before) {
       EXPECT_EQ(read_file(disk + "/RUBY.BAT"), old);
       std::filesystem::remove(disk + "/RUBY.BAT");
@@ -208,10 +237,10 @@ TEST(Dos, CtrlCKeepsTheBatchFile) {
   run.break_at_write = 3;  // of about 9
   const Outcome made = run_kelvor_all({run}).front();
   EXPECT_EQ(made.status, 1);
-  EXPECT_EQ(made.output, host_line_ends(std::string(BANNER) + "Generating frames 0 through 3000\nOutput to: ruby.bat\n"));
-  EXPECT_EQ(made.errors, host_line_ends("kelvor: ruby.bat: interrupted (Ctrl-C); left as it was\n"));
-  std::set<std::string> left;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"ruby.bat", "ruby.tpl"}));
+  EXPECT_EQ(made.output, host_line_ends(std::string(BANNER) +
+                                        "Generating frames 0 through 3000\nOutput to: ruby.bat\n"));
+  EXPECT_EQ(made.errors,
+            host_line_ends("kelvor: ruby.bat: interrupted (Ctrl-C); left as it was\n"));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"ruby.bat", "ruby.tpl"}));
   EXPECT_EQ(read_file(dir.file("ruby.bat")), old);
 }

@@ -33,14 +33,16 @@ const std::string USAGE =
 /// system's reason for a name that names no file.
 #if defined(KELVOR_TEST_DOS)
 const std::string SEE_THE_USAGE =
-    "kelvor: without arguments kelvor prints its usage; for the manual, see README.TXT beside KELVOR.COM\n";
+    "kelvor: without arguments kelvor prints its usage; for the manual, see README.TXT beside "
+    "KELVOR.COM\n";
 const std::string NO_SUCH_FILE = "File not found";
 #elif defined(_WIN32)
 const std::string SEE_THE_USAGE =
     "kelvor: without arguments kelvor prints its usage; for the manual, see README.txt beside "
     "kelvor.exe\n";
 #else
-const std::string SEE_THE_USAGE = "kelvor: without arguments kelvor prints its usage; for the manual, see man kelvor\n";
+const std::string SEE_THE_USAGE =
+    "kelvor: without arguments kelvor prints its usage; for the manual, see man kelvor\n";
 const std::string NO_SUCH_FILE = "No such file or directory";
 #endif
 
@@ -275,10 +277,13 @@ TEST(EndToEnd, FrameRange) {
 #ifndef _WIN32
       {"no animation, no range", {{"ruby.tpl", "#"}}, {"ruby", "-e5"}, 1,
        "\nNo start frame specified\n", {{"ruby.bat", ABSENT}}, {},
-       "kelvor: ruby.vue: " + NO_SUCH_FILE + "; name the animation with -a, or give the frames with -s and -e\n"},
-      {"a mistyped animation", {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}}, {"ruby", "-aruby.veu", "-s0"}, 1,
+       "kelvor: ruby.vue: " + NO_SUCH_FILE +
+           "; name the animation with -a, or give the frames with -s and -e\n"},
+      {"a mistyped animation", {{"ruby.vue", "frame 1\n"}, {"ruby.tpl", "#"}},
+       {"ruby", "-aruby.veu", "-s0"}, 1,
        "\nNo end frame specified\n", {{"ruby.bat", ABSENT}}, {},
-       "kelvor: ruby.veu: " + NO_SUCH_FILE + "; name the animation with -a, or give the frames with -s and -e\n"},
+       "kelvor: ruby.veu: " + NO_SUCH_FILE +
+           "; name the animation with -a, or give the frames with -s and -e\n"},
 #endif
       {"numbers wrap at 16 bits", {{"ruby.tpl", "#,"}}, {"ruby", "-s65537", "-e65538"}, 0,
        "Generating frames 1 through 2\nOutput to: ruby.bat\n", {{"ruby.bat", "1,\r\n2,\r\n"}}},
@@ -524,11 +529,14 @@ TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
   };
   std::vector<ProgramRun> runs;
   for (const auto& s : steps) {
-    runs.push_back({dir.path(), {"ruby", "-p" + std::to_string(s.step), "-oone" + std::to_string(s.step)}});
+    runs.push_back(
+        {dir.path(), {"ruby", "-p" + std::to_string(s.step), "-oone" + std::to_string(s.step)}});
     for (const int machines : machine_counts)
       for (int k = 0; k < machines; ++k)
-        runs.push_back({dir.path(), {"ruby", "-s" + std::to_string(3 + k * s.step),
-                                     "-p" + std::to_string(machines * s.step), "-o" + machine_name(s.step, machines, k)}});
+        runs.push_back({dir.path(),
+                        {"ruby", "-s" + std::to_string(3 + k * s.step),
+                         "-p" + std::to_string(machines * s.step),
+                         "-o" + machine_name(s.step, machines, k)}});
   }
   for (const Outcome& run : run_kelvor_all(runs)) EXPECT_EQ(run.status, 0) << run.output;
 
@@ -538,7 +546,8 @@ TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
     EXPECT_EQ(single.count("render ruby.vue 003 ruby003.tga\r"), 1u) << "step " << s.step;
     for (const int machines : machine_counts) {
       std::multiset<std::string> shared;
-      for (int k = 0; k < machines; ++k) shared.merge(copies(machine_name(s.step, machines, k) + ".bat"));
+      for (int k = 0; k < machines; ++k)
+        shared.merge(copies(machine_name(s.step, machines, k) + ".bat"));
       EXPECT_EQ(shared, single) << machines << " machines, step " << s.step;
     }
   }
@@ -602,6 +611,8 @@ TEST(EndToEnd, RealAnimation) {
   const Outcome run = run_kelvor(dir.path(), {"MIKKO.VUE", "-aMIKKO.VUE", "-tMIKKO.TPL", "-p10"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) +
-                            "Generating frames 0 through 30 (every 10 frames)\nOutput to: MIKKO.bat\n"));
-  EXPECT_EQ(read_file(dir.file(host_name("MIKKO.bat"))), "MIKKO00\r\nMIKKO10\r\nMIKKO20\r\nMIKKO30\r\n");
+                            "Generating frames 0 through 30 (every 10 frames)\nOutput to: "
+                            "MIKKO.bat\n"));
+  EXPECT_EQ(read_file(dir.file(host_name("MIKKO.bat"))),
+            "MIKKO00\r\nMIKKO10\r\nMIKKO20\r\nMIKKO30\r\n");
 }

@@ -46,8 +46,8 @@ std::vector<Outcome> run_kelvor_all(const std::vector<ProgramRun>& runs);
 /// `needs_host_files`: the run prepares or checks what files cannot say (links, pipes,
 /// permissions). Null on every host but DOS, whose names are short and whose command line
 /// is short too.
-const char* reason_not_run(const std::vector<std::string>& names, const std::vector<std::string>& args,
-                           bool needs_host_files);
+const char* reason_not_run(const std::vector<std::string>& names,
+                           const std::vector<std::string>& args, bool needs_host_files);
 
 /// `name` as a run gives it back on this host: unchanged, or for the DOS build in lower
 /// case, as the runner gives back the upper-case names that DOS writes.

@@ -33,10 +33,12 @@ bool is_dos_name_part(std::string_view part) {
   const std::string_view stem = part.substr(0, dot);
   const std::string_view extension = dot == std::string_view::npos ? "" : part.substr(dot + 1);
   if (part == "." || part == "..") return true;
-  if (stem.empty() || stem.size() > 8 || extension.size() > 3 || extension.find('.') != std::string_view::npos)
+  if (stem.empty() || stem.size() > 8 || extension.size() > 3 ||
+      extension.find('.') != std::string_view::npos)
     return false;
   return std::all_of(part.begin(), part.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || DOS_NAME_SIGNS.find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' ||
+           DOS_NAME_SIGNS.find(c) != std::string_view::npos;
   });
 }
 
@@ -62,13 +64,14 @@ std::string dos_text(std::string text) {
 
 }  // namespace
 
-const char* reason_not_run(const std::vector<std::string>& names, const std::vector<std::string>& args,
-                           bool needs_host_files) {
+const char* reason_not_run(const std::vector<std::string>& names,
+                           const std::vector<std::string>& args, bool needs_host_files) {
   if (needs_host_files) return "needs what only the host's files have (links, pipes, permissions)";
   for (const std::string& name : names) {
     std::string_view rest = name;
     if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-    for (std::size_t slash; !rest.empty(); rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1)) {
+    for (std::size_t slash; !rest.empty();
+         rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1)) {
       slash = rest.find('/');
       if (!is_dos_name_part(rest.substr(0, slash)))
         return "names a file DOS cannot hold (a long name, a space, or a '\\' or ':' in a name)";
@@ -78,7 +81,8 @@ const char* reason_not_run(const std::vector<std::string>& names, const std::vec
   for (const std::string& arg : args) {
     const bool plain = std::all_of(arg.begin(), arg.end(), [](char c) {
       const auto byte = static_cast<unsigned char>(c);
-      return byte > ' ' && byte < 0x7F && std::string_view("%<>|").find(c) == std::string_view::npos;
+      return byte > ' ' && byte < 0x7F &&
+             std::string_view("%<>|").find(c) == std::string_view::npos;
     });
     // A double quote goes through as typed: the DOS rows use it to group (their arguments
     // are the words of a DOS command line); the other rows that have one have spaces too.
@@ -126,15 +130,17 @@ std::vector<Outcome> run_kelvor_all(const std::vector<ProgramRun>& runs) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);  // no window and no text-mode drawing
   setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound, and no sound server's folder in /tmp
   write_file((top / "dosbox.conf").string(), "[mixer]\nnosound=true\n[cpu]\ncycles=max\n");
-  const std::string seconds = std::to_string(SESSION_SECONDS + RUN_SECONDS * static_cast<int>(runs.size()));
+  const std::string seconds =
+      std::to_string(SESSION_SECONDS + RUN_SECONDS * static_cast<int>(runs.size()));
   std::string mounts = " -c 'mount c \"" + top.string() + "\"'";
   for (const ProgramRun& run : runs)
     if (!run.drive_d.empty()) mounts = " -c 'mount d \"" + run.drive_d + "\"'" + mounts;
-  const std::string command = "cd '" + top.string() + "' && HOME='" + top.string() + "' " KELVOR_TIMEOUT " " +
-                              seconds + " " KELVOR_DOSBOX " -conf dosbox.conf" + mounts +
-                              " -c c: -c RUN.BAT >dosbox.log 2>&1";
+  const std::string command =
+      "cd '" + top.string() + "' && HOME='" + top.string() + "' " KELVOR_TIMEOUT " " + seconds +
+      " " KELVOR_DOSBOX " -conf dosbox.conf" + mounts + " -c c: -c RUN.BAT >dosbox.log 2>&1";
   const int session_status = std::system(command.c_str());
-  EXPECT_EQ(session_status, 0) << "DOSBox did not end in time: " << read_file((top / "dosbox.log").string());
+  EXPECT_EQ(session_status, 0) << "DOSBox did not end in time: "
+                               << read_file((top / "dosbox.log").string());
 
   std::vector<Outcome> outcomes;
   for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -42,7 +42,8 @@ bool listed(const ExpectedFiles& expected, const std::string& name) {
 }
 
 /// Checks what the run of `c` in `dir`, whose names were `before`, left.
-void check_outcome(const Case& c, const TempDir& dir, const std::set<std::string>& before, const Outcome& run) {
+void check_outcome(const Case& c, const TempDir& dir, const std::set<std::string>& before,
+                   const Outcome& run) {
   SCOPED_TRACE(c.what);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.output, host_line_ends(std::string(BANNER) + c.output));
@@ -52,7 +53,8 @@ void check_outcome(const Case& c, const TempDir& dir, const std::set<std::string
   for (const auto& [name, bytes] : c.files) {
     if (name.back() == '/' || listed(c.expected, host_name(name))) continue;
 #ifndef _WIN32
-    chmod(dir.file(host_name(name)).c_str(), 0600);  // a case may have taken away the right to read it
+    // A case may have taken away the right to read it.
+    chmod(dir.file(host_name(name)).c_str(), 0600);
 #endif
     EXPECT_EQ(read_file(dir.file(host_name(name))), bytes) << name << " was changed";
   }

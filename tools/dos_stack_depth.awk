@@ -32,7 +32,10 @@ function depth(name,   i, n, callees, most, d) {
 /^node:/ {
   name = quoted($0, "title")
   label = quoted($0, "label")
-  if (match(label, /[0-9]+ bytes/)) { frame[name] = substr(label, RSTART, RLENGTH - 6) + 0; defined[name] = 1 }
+  if (match(label, /[0-9]+ bytes/)) {
+    frame[name] = substr(label, RSTART, RLENGTH - 6) + 0
+    defined[name] = 1
+  }
 }
 /^edge:/ {
   from = quoted($0, "sourcename")

@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
   const long out = create(argv[2]);
   if (in < 0 || out < 0) return 1;
   for (long read; (read = dos_read(static_cast<uint16_t>(in), buffer, sizeof buffer)) > 0;)
-    if (dos_write(static_cast<uint16_t>(out), buffer, static_cast<uint16_t>(read)) != read) return 1;
+    if (dos_write(static_cast<uint16_t>(out), buffer, static_cast<uint16_t>(read)) != read)
+      return 1;
   return dos_close(static_cast<uint16_t>(in)) && dos_close(static_cast<uint16_t>(out)) ? 0 : 1;
 }

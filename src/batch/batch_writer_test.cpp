@@ -36,8 +36,9 @@ std::string expand(std::string_view template_bytes, std::string_view base_name, 
     if (prepared) {
       static TemplateCopy copy;
       const std::string_view text = template_bytes.substr(0, template_bytes.find('\x1a'));
-      const bool fits = batches[false].size() <= TEMPLATE_COPY_SIZE &&
-                        static_cast<std::size_t>(std::count(text.begin(), text.end(), '#')) <= TEMPLATE_COPY_FRAMES;
+      const auto frames = static_cast<std::size_t>(std::count(text.begin(), text.end(), '#'));
+      const bool fits =
+          batches[false].size() <= TEMPLATE_COPY_SIZE && frames <= TEMPLATE_COPY_FRAMES;
       EXPECT_EQ(prepare_template_copy(template_text, prepared_texts, copy), fits);
       if (fits)
         write_copy_for_frame(copy, texts.frame, batch);

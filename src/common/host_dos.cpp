@@ -235,18 +235,27 @@ const char* system_error_text(int code) {
     int code;
     const char* text;
   } TEXTS[] = {
-      {2, "File not found"},         {3, "Path not found"},
-      {4, "Too many open files"},    {5, "Access denied"},
-      {6, "Invalid handle"},         {8, "Insufficient memory"},
-      {15, "Invalid drive"},         {0x13, "Write protect error"},
-      {0x15, "Drive not ready"},     {0x1D, "Write fault"},
-      {0x1E, "Read fault"},          {0x1F, "General failure"},
-      {0x20, "Sharing violation"},   {0x21, "Lock violation"},
-      {DOS_DISK_FULL, "Disk full"},  {DOS_FILE_EXISTS, "File exists"},
+      {2, "File not found"},
+      {3, "Path not found"},
+      {4, "Too many open files"},
+      {5, "Access denied"},
+      {6, "Invalid handle"},
+      {8, "Insufficient memory"},
+      {15, "Invalid drive"},
+      {0x13, "Write protect error"},
+      {0x15, "Drive not ready"},
+      {0x1D, "Write fault"},
+      {0x1E, "Read fault"},
+      {0x1F, "General failure"},
+      {0x20, "Sharing violation"},
+      {0x21, "Lock violation"},
+      {DOS_DISK_FULL, "Disk full"},
+      {DOS_FILE_EXISTS, "File exists"},
       {0x52, "Cannot make directory entry"},
       {NOT_A_DOS_NAME, "Not a name DOS can give one file"},
   };
-  if (code == ALL_NAMES_TAKEN) return "every name for a new file beside it is taken (KELVOR00.TMP to KELVOR99.TMP)";
+  if (code == ALL_NAMES_TAKEN)
+    return "every name for a new file beside it is taken (KELVOR00.TMP to KELVOR99.TMP)";
   for (const auto& t : TEXTS)
     if (t.code == code) return t.text;
   static char text[24];
@@ -302,8 +311,9 @@ bool same_file(const char* a, const char* b) {
   // DOS has no links: a file has one full name, which TRUENAME gives for any spelling.
   char first[128];
   char second[128];
-  return file_kind(a) == FileKind::regular && file_kind(b) == FileKind::regular && full_name(a, first) &&
-         full_name(b, second) && std::string_view(first) == std::string_view(second);
+  return file_kind(a) == FileKind::regular && file_kind(b) == FileKind::regular &&
+         full_name(a, first) && full_name(b, second) &&
+         std::string_view(first) == std::string_view(second);
 }
 
 bool open_output_file(OutputFile& output, const char* path) {
@@ -374,7 +384,9 @@ bool finish_output_file(OutputFile& output) {
   return true;
 }
 
-const char* kept_output_file(const OutputFile& output) { return output.kept ? output.temporary : nullptr; }
+const char* kept_output_file(const OutputFile& output) {
+  return output.kept ? output.temporary : nullptr;
+}
 
 void abandon_output_file(OutputFile& output) {
   const uint16_t error = dos_error;

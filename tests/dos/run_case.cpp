@@ -167,7 +167,8 @@ int main(int argc, char* argv[]) {
 
   char name[80];
   unsigned prefix = 0;
-  for (; argv[1][prefix] != '\0' && prefix < sizeof name - 5; ++prefix) name[prefix] = argv[1][prefix];
+  for (; argv[1][prefix] != '\0' && prefix < sizeof name - 5; ++prefix)
+    name[prefix] = argv[1][prefix];
   const auto capture = [&](const char* extension) {
     for (unsigned i = 0; i == 0 || extension[i - 1] != '\0'; ++i) name[prefix + i] = extension[i];
     return create(name);
@@ -182,10 +183,8 @@ int main(int argc, char* argv[]) {
   if (!call_dos(shrink)) return 1;
 
   const uint16_t segment = program_segment();
-  ExecBlock block = {0,
-                     offset_of(child_tail), segment,
-                     offset_of(empty_fcb), segment,
-                     offset_of(empty_fcb), segment};
+  ExecBlock block = {0,       offset_of(child_tail), segment, offset_of(empty_fcb),
+                     segment, offset_of(empty_fcb),  segment};
   if (writes_before_break > 0) hook_dos(break_at_write);
   const bool ran = run(argv[2], block);
   if (writes_before_break > 0 || dos_vector[1] != 0) hook_dos(nullptr);

@@ -13,7 +13,8 @@ uint16_t dos_error = 0;
 bool call_dos(DosRegisters& r) {
   bool failed;
   asm volatile("int $0x21\n\tsetc %0"
-               : "=qm"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+               : "=qm"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                 "+D"(r.di)
                :
                : "memory", "cc");
   if (failed) dos_error = r.ax;
@@ -76,7 +77,10 @@ void* memmove(void* to, const void* from, size_t size) {
   // Overlapping, with the bytes moving up: copy from the last byte down.
   char* last_to = static_cast<char*>(to) + size - 1;
   const char* last_from = static_cast<const char*>(from) + size - 1;
-  asm volatile("std\n\trep movsb\n\tcld" : "+D"(last_to), "+S"(last_from), "+c"(size) : : "memory", "cc");
+  asm volatile("std\n\trep movsb\n\tcld"
+               : "+D"(last_to), "+S"(last_from), "+c"(size)
+               :
+               : "memory", "cc");
   return to;
 }
 
@@ -161,7 +165,8 @@ size_t fread(void* bytes, size_t size, size_t count, _IO_FILE* stream) {
   size_t got = 0;
   while (got < want) {
     const size_t most = want - got < 0xFFF0 ? want - got : 0xFFF0;
-    const long read = dos_read(stream->handle, static_cast<char*>(bytes) + got, static_cast<uint16_t>(most));
+    const long read =
+        dos_read(stream->handle, static_cast<char*>(bytes) + got, static_cast<uint16_t>(most));
     if (read < 0) stream->error = true;
     if (read <= 0) break;
     got += static_cast<size_t>(read);
@@ -174,8 +179,8 @@ size_t fwrite(const void* bytes, size_t size, size_t count, _IO_FILE* stream) {
   size_t put = 0;
   while (put < want) {
     const size_t most = want - put < 0xFFF0 ? want - put : 0xFFF0;
-    const long written =
-        dos_write(stream->handle, static_cast<const char*>(bytes) + put, static_cast<uint16_t>(most));
+    const long written = dos_write(stream->handle, static_cast<const char*>(bytes) + put,
+                                   static_cast<uint16_t>(most));
     if (written <= 0) {
       if (written == 0) dos_error = DOS_DISK_FULL;
       stream->error = true;
@@ -221,7 +226,8 @@ int write_digits(unsigned long value, unsigned base, bool upper, char (&digits)[
   int count = 0;
   do {
     const unsigned digit = static_cast<unsigned>(value % base);
-    digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : (upper ? 'A' : 'a') + digit - 10);
+    digits[count++] =
+        static_cast<char>(digit < 10 ? '0' + digit : (upper ? 'A' : 'a') + digit - 10);
     value /= base;
   } while (value != 0);
   return count;
@@ -281,8 +287,9 @@ int vsnprintf(char* text, size_t size, const char* format, va_list args) {
       case 'u':
       case 'x':
       case 'X':
-        length = static_cast<size_t>(write_digits(wide ? va_arg(args, unsigned long) : va_arg(args, unsigned),
-                                                  *format == 'u' ? 10 : 16, *format == 'X', digits));
+        length = static_cast<size_t>(
+            write_digits(wide ? va_arg(args, unsigned long) : va_arg(args, unsigned),
+                         *format == 'u' ? 10 : 16, *format == 'X', digits));
         break;
       case 'c':
         digits[0] = static_cast<char>(va_arg(args, int));
@@ -290,7 +297,8 @@ int vsnprintf(char* text, size_t size, const char* format, va_list args) {
         break;
       case 's':
         shown = va_arg(args, const char*);
-        while ((precision < 0 || length < static_cast<size_t>(precision)) && shown[length] != '\0') ++length;
+        while ((precision < 0 || length < static_cast<size_t>(precision)) && shown[length] != '\0')
+          ++length;
         break;
       case '\0':
         --format;  // a lone '%' at the end

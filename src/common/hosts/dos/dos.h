@@ -36,7 +36,9 @@ constexpr uint16_t DOS_DISK_FULL = 0x27;
 constexpr uint16_t DOS_FILE_EXISTS = 0x50;
 
 /// The offset of `p` in the program's segment, as DOS takes it in DX, SI or DI.
-inline uint16_t offset_of(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+inline uint16_t offset_of(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 /// Reads up to `size` bytes of the file open as `handle` into `bytes`. Returns the count
 /// read, 0 at the end, or -1 on failure (dos_error says why).
