@@ -101,7 +101,7 @@ void expand_prepared(benchmark::State& state) {
   close_text_reader(reader);
   TextWriter batch;
   if (!open_text_writer(batch, "/dev/null")) state.SkipWithError("cannot open /dev/null");
-  for (auto _ : state) write_copy_for_frame(copy, "456", batch);
+  for (auto _ : state) write_copies_for_frames(copy, 456, 1, 1, 3, batch);
   close_text_writer(batch);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

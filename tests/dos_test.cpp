@@ -234,7 +234,7 @@ TEST(Dos, CtrlCKeepsTheBatchFile) {
   write_file(dir.file("ruby.tpl"), "render $.vue # $#.tga\r\n");
   write_file(dir.file("ruby.bat"), old);
   ProgramRun run{dir.path(), {"ruby", "-s0", "-e3000"}};
-  run.break_at_write = 3;  // of about 9
+  run.break_at_write = 1;  // of two: the batch file goes out 60 KiB at a time
   const Outcome made = run_kelvor_all({run}).front();
   EXPECT_EQ(made.status, 1);
   EXPECT_EQ(made.output, host_line_ends(std::string(BANNER) +

@@ -308,8 +308,9 @@ TEST(EndToEnd, FrameRange) {
 
 TEST(EndToEnd, BatchFile) {
   const std::string vue = "frame 0\nframe 10\n";
-  const std::string beyond_copy(TEMPLATE_COPY_SIZE + 1,
-                                'x');  // a template file larger than the copy
+  // A template file larger than the copy, and one of which the copy holds two.
+  const std::string beyond_copy(TEMPLATE_COPY_SIZE + 1, 'x');
+  const std::string third_of_copy(TEMPLATE_COPY_SIZE / 3, 'x');
   const Case cases[] = {
       {"markers, DOS line ends",
        {{"longname.vue", vue}, {"longname.tpl", "render $.vue #\r\ncopy $#.tga f:\\$#.tga\r\n"}},
@@ -381,6 +382,15 @@ TEST(EndToEnd, BatchFile) {
        {{"ruby.vue", vue}, {"ruby.tpl", "\xEF\xBB\xBF" + beyond_copy + "$#\n"}}, {"ruby", "-s9"}, 0,
        "Generating frames 9 through 10\nOutput to: ruby.bat\n",
        {{"ruby.bat", beyond_copy + "ruby09\r\n" + beyond_copy + "ruby10\r\n"}}},
+      {"copies written as many at a time as the copy has room for",
+       {{"ruby.vue", vue}, {"ruby.tpl", third_of_copy + "#\n"}}, {"ruby", "-s6", "-p1"}, 0,
+       "Generating frames 6 through 10\nOutput to: ruby.bat\n",
+       {{"ruby.bat", [&] {
+           std::string bat;
+           for (const char* frame : {"06", "07", "08", "09", "10"})
+             bat += third_of_copy + frame + "\r\n";
+           return bat;
+         }()}}},
       {"one frame number more than a prepared copy places, then one byte",
        {{"ruby.vue", vue}, {"ruby.tpl", std::string(TEMPLATE_COPY_FRAMES + 1, '#') + "x"}},
        {"ruby", "-s9"}, 0, "Generating frames 9 through 10\nOutput to: ruby.bat\n",

@@ -3,8 +3,9 @@
 # from main, each function's frame as GCC gives it, plus the deepest chain that Ctrl-C
 # can start (its handler runs on the program's stack, at any DOS call). A call through a
 # pointer counts as a call to the deepest function that is never called by name. Ends with
-# status 1 when that is more than LIMIT bytes, or when a function calls itself.
-#   awk -v limit=BYTES -v handler=NAME -f dos_stack_depth.awk FILE.ci...
+# status 1 when that and RESERVE bytes (for the interrupts that come while it runs) are more
+# than LIMIT bytes, or when a function calls itself.
+#   awk -v limit=BYTES -v reserve=BYTES -v handler=NAME -f dos_stack_depth.awk FILE.ci...
 function quoted(line, key,   at, rest) {
   at = index(line, key ": \"")
   if (at == 0) return ""
@@ -53,10 +54,11 @@ END {
   total = depth("main")
   for (name in defined)
     if (name ~ handler && depth(name) > interrupted) interrupted = depth(name)
-  printf "stack: %d bytes from main, %d more for Ctrl-C, of %d\n", total, interrupted, limit
+  printf "stack: %d bytes from main, %d more for Ctrl-C, %d for interrupts, of %d\n", total,
+         interrupted, reserve, limit
   path = "main"
   for (name = "main"; name in deepest; name = deepest[name]) path = path " > " deepest[name]
   print "deepest: " path
-  if (total + interrupted > limit) failed = 1
+  if (total + interrupted + reserve > limit) failed = 1
   exit failed
 }

@@ -86,6 +86,18 @@ bool expand_copy(TextReader& template_text, const MarkerTexts& texts, const Targ
   return line_end.read == 1;
 }
 
+/// Puts the `width` digits at `digits` at `at`. For speed alone: a copy of a size the
+/// compiler knows is a few moves, where a call to copy so few bytes costs more than them.
+void put_digits(char* at, const char* digits, std::size_t width) {
+  switch (width) {
+    case 1: std::memcpy(at, digits, 1); break;
+    case 2: std::memcpy(at, digits, 2); break;
+    case 3: std::memcpy(at, digits, 3); break;
+    case 4: std::memcpy(at, digits, 4); break;
+    default: std::memcpy(at, digits, width); break;
+  }
+}
+
 /// Ends the run for a template that cannot be opened as a regular file, for the reason
 /// `kind` gives, after abandoning `batch`, if given.
 [[noreturn]] void fail_on_template(const char* path, const TextReader& template_text, FileKind kind,
@@ -150,15 +162,23 @@ void write_batch_file(const RunSettings& settings) {
   texts.fitted_name = fit_name(texts.name, digits);
   texts.frame = format_frame(settings.start_frame, digits, frame_text);
   const bool prepared = prepare_copy_from_file(settings.template_path, texts, template_copy);
-  // The frame counts in int: near 32767 the step may carry it past any 16-bit value. After
-  // a failed write the rest would be lost too: the run stops there.
-  for (int frame = settings.start_frame; frame <= settings.end_frame && text_error(batch) == 0;
-       frame += settings.frame_step) {
-    texts.frame = format_frame(frame, digits, frame_text);
-    if (prepared)
-      write_copy_for_frame(template_copy, texts.frame, batch);
-    else
+  // The frames count in int: near 32767 the step may carry them past any 16-bit value.
+  const int step = settings.frame_step;
+  const auto frames =
+      static_cast<std::size_t>((settings.end_frame - settings.start_frame) / step + 1);
+  if (prepared) repeat_template_copy(template_copy, frames);
+  // After a failed write the rest would be lost too: the run stops there.
+  for (std::size_t done = 0; done < frames && text_error(batch) == 0;) {
+    const int frame = settings.start_frame + static_cast<int>(done) * step;
+    if (prepared) {
+      const std::size_t count = std::min(template_copy.copies, frames - done);
+      write_copies_for_frames(template_copy, frame, step, count, digits, batch);
+      done += count;
+    } else {
+      texts.frame = format_frame(frame, digits, frame_text);
       write_template_from_file(settings, texts, batch);
+      ++done;
+    }
   }
   if (!close_text_writer(batch)) {
     const char* const reason = system_error_text(text_error(batch));
@@ -203,17 +223,38 @@ void expand_template(TextReader& template_text, TextWriter& batch, const MarkerT
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts,
                            TemplateCopy& copy) {
   copy.size = 0;
+  copy.copies = 1;
   copy.frames.origin = copy.text;
   copy.frames.count = 0;
   copy.frame_width = texts.frame.size();
   return expand_copy(template_text, texts, IntoCopy{copy});
 }
 
-void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch) {
-  const std::size_t width = std::min(frame.size(), copy.frame_width);
-  for (std::size_t i = 0; i < copy.frames.count; ++i)
-    std::memcpy(copy.text + copy.frames.at[i], frame.data(), width);
-  write_as_is(batch, std::string_view(copy.text, copy.size));
+std::size_t repeat_template_copy(TemplateCopy& copy, std::size_t wanted) {
+  const std::size_t places = copy.frames.count / copy.copies;
+  std::size_t fit = copy.size == 0 ? wanted : sizeof copy.text / copy.size;
+  if (places > 0) fit = std::min(fit, std::size(copy.frames.at) / places);
+  for (; copy.copies < std::min(wanted, fit); ++copy.copies) {
+    const std::size_t at = copy.copies * copy.size;
+    std::memcpy(copy.text + at, copy.text, copy.size);
+    for (std::size_t i = 0; i < places; ++i)
+      copy.frames.at[copy.frames.count++] = static_cast<std::uint32_t>(copy.frames.at[i] + at);
+  }
+  return copy.copies;
+}
+
+void write_copies_for_frames(TemplateCopy& copy, int first, int step, std::size_t count,
+                             int digits, TextWriter& batch) {
+  const std::size_t places = copy.frames.count / copy.copies;
+  char frame_text[FRAME_TEXT_SIZE];
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view frame =
+        format_frame(first + static_cast<int>(k) * step, digits, frame_text);
+    const std::size_t width = std::min(frame.size(), copy.frame_width);
+    for (std::size_t i = k * places; i < (k + 1) * places; ++i)
+      put_digits(copy.text + copy.frames.at[i], frame.data(), width);
+  }
+  write_as_is(batch, std::string_view(copy.text, count * copy.size));
 }
 
 int count_frame_digits(int end_frame) {

@@ -59,12 +59,15 @@ struct FramePlaces {
   std::size_t count;
 };
 
-/// One copy of the template made in advance, for a template that reads the same every
-/// time: the names in place, every line end as CR LF, and the places of the frame numbers.
+/// Copies of the template made in advance, for a template that reads the same every time:
+/// the names in place, every line end as CR LF, and the places of the frame numbers. One
+/// copy is made from the template; repeat_template_copy puts more after it, so that the
+/// copies of many frames go to the batch file at once.
 struct TemplateCopy {
   char text[TEMPLATE_COPY_SIZE];
-  std::size_t size;
-  FramePlaces frames;
+  std::size_t size;         // bytes of one copy
+  std::size_t copies;       // copies held one after another
+  FramePlaces frames;       // the places of every copy's frame numbers, copy after copy
   std::size_t frame_width;  // bytes at each place
 };
 
@@ -90,8 +93,14 @@ void expand_template(TextReader& template_text, TextWriter& batch, const MarkerT
 /// copy does not fit.
 bool prepare_template_copy(TextReader& template_text, const MarkerTexts& texts, TemplateCopy& copy);
 
-/// Puts `frame` in every frame number's place of `copy` and writes the copy into `batch`.
-void write_copy_for_frame(TemplateCopy& copy, std::string_view frame, TextWriter& batch);
+/// Repeats the one copy that prepare_template_copy made until `copy` holds `wanted` copies
+/// (at least 1), or as many as it has room for, with their frame places; returns how many.
+std::size_t repeat_template_copy(TemplateCopy& copy, std::size_t wanted);
+
+/// Writes the first `count` copies of `copy` (1 to copy.copies) into `batch`, for the frames
+/// `first`, `first + step`, ...: each frame, `digits` wide, in its copy's frame places.
+void write_copies_for_frames(TemplateCopy& copy, int first, int step, std::size_t count,
+                             int digits, TextWriter& batch);
 
 /// Number of decimal digits of `end_frame` (0 or more): the width of every frame number.
 int count_frame_digits(int end_frame);

@@ -41,7 +41,7 @@ std::string expand(std::string_view template_bytes, std::string_view base_name, 
           batches[false].size() <= TEMPLATE_COPY_SIZE && frames <= TEMPLATE_COPY_FRAMES;
       EXPECT_EQ(prepare_template_copy(template_text, prepared_texts, copy), fits);
       if (fits)
-        write_copy_for_frame(copy, texts.frame, batch);
+        write_copies_for_frames(copy, frame, 1, 1, digits, batch);
       else
         write_as_is(batch, batches[false]);  // nothing to compare
     } else {
@@ -236,5 +236,50 @@ TEST(PrepareTemplateCopy, RefusesATemplateThatDoesNotFit) {
     ASSERT_EQ(open_text_reader(template_text, dir.file("t.tpl").c_str()), FileKind::regular);
     EXPECT_EQ(prepare_template_copy(template_text, {"ruby", "ruby", "7"}, copy), c.fits) << c.what;
     close_text_reader(template_text);
+  }
+}
+
+// The copy made once is repeated as far as its room and its frame places go, and the
+// copies of many frames are written at once, each with its own frame number.
+TEST(RepeatTemplateCopy, WritesTheCopiesOfManyFramesAtOnce) {
+  const struct {
+    const char* what;
+    std::string template_bytes;
+    std::size_t wanted, copies;
+  } cases[] = {
+      {"as many as wanted", "a#b$#\n", 5, 5},
+      {"one alone", "a#\n", 1, 1},
+      {"as many as the room holds", std::string(TEMPLATE_COPY_SIZE / 3, 'x') + "#\n", 9, 2},
+      {"as many as the frame places", std::string(TEMPLATE_COPY_FRAMES / 3, '#') + "\n", 9, 3},
+      {"no frame number at all", "x\n", 7, 7},
+  };
+  static TemplateCopy copy;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    write_file(dir.file("t.tpl"), c.template_bytes);
+    TextReader template_text;
+    ASSERT_EQ(open_text_reader(template_text, dir.file("t.tpl").c_str()), FileKind::regular);
+    char frame_text[FRAME_TEXT_SIZE];
+    const MarkerTexts texts{"ruby", "ruby", format_frame(0, 3, frame_text)};
+    ASSERT_TRUE(prepare_template_copy(template_text, texts, copy));
+    close_text_reader(template_text);
+    EXPECT_EQ(repeat_template_copy(copy, c.wanted), c.copies);
+
+    // Frames 7, 12, ... written copies at a time; each must read as the template expanded
+    // for that frame alone.
+    const auto frame_of = [](std::size_t done) { return 7 + 5 * static_cast<int>(done); };
+    TextWriter batch;
+    ASSERT_TRUE(open_text_writer(batch, dir.file("t.bat").c_str()));
+    for (std::size_t done = 0; done < c.wanted;) {
+      const std::size_t count = std::min(copy.copies, c.wanted - done);
+      write_copies_for_frames(copy, frame_of(done), 5, count, 3, batch);
+      done += count;
+    }
+    std::string expected;
+    for (std::size_t done = 0; done < c.wanted; ++done)
+      expected += expand(c.template_bytes, "ruby", 999, frame_of(done));
+    ASSERT_TRUE(close_text_writer(batch));
+    EXPECT_TRUE(read_file(dir.file("t.bat")) == expected);
   }
 }

@@ -403,10 +403,9 @@ const char* manual_location() { return "README.TXT beside KELVOR.COM"; }
 void write_standard_stream(std::FILE* stream, const char* text, std::size_t size) {
   // DOS text, as the console and a file redirected to expect it: every LF as CR LF.
   char dos_text[256];
-  const uint16_t handle = stream == stderr ? 2 : 1;
   for (std::string_view rest(text, size); !rest.empty();) {
     const Copied done = copy_dos_text(rest, dos_text);
-    if (dos_write(handle, dos_text, static_cast<uint16_t>(done.written)) <= 0) return;
+    if (std::fwrite(dos_text, 1, done.written, stream) < done.written) return;
     rest.remove_prefix(done.read);
   }
 }

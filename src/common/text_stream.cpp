@@ -60,14 +60,16 @@ char* find_last_lf(char* from, char* to) {
   return nullptr;
 }
 
-/// The first place where the two bytes of `pair` (a C string) stand one after the other in
-/// [from, end), or, when they do not, at `end - 1` or `end`; null when a NUL comes first.
-/// strstr is quick over long texts but stops only at a NUL: this writes the pair and a NUL
-/// at `end`, in the SEARCH_STOP_ROOM bytes there, as a sentinel that stops the search.
-/// (`end - 1` comes only from a pair of two same bytes, when the text ends with that byte.)
-char* find_pair_writing_past_end(char* from, char* end, const char (&pair)[3]) {
-  std::memcpy(end, pair, sizeof pair);
-  return std::strstr(from, pair);
+/// The first place in [from, end) where `first` stands followed by `second`, or by CRs
+/// and then `second`, or by CRs up to `end`: where a piece may begin with a keyword that
+/// begins with these two bytes, once its line's CRs are dropped. `end` when there is none.
+char* find_first_two(char* from, char* end, char first, char second) {
+  for (char* at = from; (at = find_byte(at, end, first)) != nullptr; ++at) {
+    const char* next = at + 1;
+    while (next < end && *next == '\r') ++next;
+    if (next == end || *next == second) return at;
+  }
+  return end;
 }
 
 /// True when `text`, up to `end`, begins with short lines: two line ends within 512 bytes.
@@ -112,14 +114,12 @@ char* hand_over_lines(char* begin, char* end, const Wanted& wanted) {
   return begin;
 }
 
-/// Does what hand_over_lines does, but cuts into pieces only the lines where `pair`, the
-/// keyword's first two bytes, stand one after the other. These are neither NUL, CR nor LF,
-/// and no CR stands before the second, so that a line with a piece that begins with the
-/// keyword holds them so. A NUL stops the search: the lines from there on are all cut.
-char* hand_over_found_lines(char* begin, char* end, const char (&pair)[3], const Wanted& wanted) {
+/// Does what hand_over_lines does, but cuts into pieces only the lines where the keyword's
+/// first two bytes, neither of them CR nor LF, stand as find_first_two finds them, as they
+/// do in a line with a piece that begins with the keyword.
+char* hand_over_found_lines(char* begin, char* end, const Wanted& wanted) {
   for (char* line = begin;;) {
-    char* const found = find_pair_writing_past_end(line, end, pair);
-    if (found == nullptr) return hand_over_lines(line, end, wanted);  // a NUL
+    char* const found = find_first_two(line, end, wanted.keyword[0], wanted.keyword[1]);
     if (char* const lf = find_last_lf(line, found)) line = lf + 1;
     char* const lf = find_byte(found, end, '\n');
     if (lf == nullptr) return line;  // not found, or in the line not ended yet
@@ -154,36 +154,28 @@ std::string_view buffered_text(TextReader& reader, std::size_t least) {
 void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
 
 // How it reads: a block of LINE_SEARCH_READ bytes at a time, after what was carried from
-// the block before. Fast path: a piece that begins with the keyword holds its first two
-// bytes, the pair, so strstr looks for the pair, stopped by a sentinel written just past
-// the block's last byte (the pair and a NUL), and only the lines that hold it are cut.
+// the block before, in one pass. Fast path: a piece that begins with the keyword holds its
+// first two bytes, with at most CRs between them, so memchr looks for the first byte, only
+// there is the next looked at, and only the lines that hold the two are cut into pieces.
 // Slow path, for a block that begins with long lines: a walk from line end to line end.
 // Both hand over the same pieces; the search is only for speed. Pieces are cut with the
-// CRs dropped, and a CR before the pair's second byte ("f\rrame") hides the pair from the
-// search: a block that holds one drops all its CRs first, as does one with a NUL, where
-// strstr stops before it has seen the whole block. The line still open at the block's end
-// gives its whole pieces now; the rest is carried: fewer bytes than a piece, so that it and
-// a block fit the buffer, free of CRs, and at a piece boundary, so that pieces are cut
-// where they would have been had the line been read whole.
+// CRs dropped. The line still open at the block's end gives its whole pieces now; the rest
+// is carried: fewer bytes than a piece, so that it and a block fit the buffer, free of
+// CRs, and at a piece boundary, so that pieces are cut where they would have been had the
+// line been read whole.
 void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
                       TakePiece take, void* context) {
   const Wanted wanted{longest, keyword, take, context};
-  const bool searchable =
-      keyword.size() >= 2 && keyword.find_first_of(std::string_view("\0\r\n", 3)) > 1;
-  const char pair[] = {searchable ? keyword[0] : '\0', searchable ? keyword[1] : '\0', '\0'};
-  const char cr_pair[] = {'\r', pair[1], '\0'};
+  const bool searchable = keyword.size() >= 2 && keyword.find_first_of("\r\n") > 1;
   for (;;) {
     // The bytes not yet used begin a line, or a piece of a long one: whole lines, then a
     // line whose LF is not read yet.
     read_more(reader, LINE_SEARCH_READ);
     char* const begin = reader.buffer + reader.next;
-    char* end = reader.buffer + reader.limit;
+    char* const end = reader.buffer + reader.limit;
     const bool search = searchable && begins_with_short_lines(begin, end);
-    // The sentinel is found at `end` itself: the two bytes of cr_pair differ.
-    if (search && find_pair_writing_past_end(begin, end, cr_pair) != end)  // a CR, or a NUL
-      end = begin + drop_carriage_returns(begin, static_cast<std::size_t>(end - begin));
-    char* const unended = search ? hand_over_found_lines(begin, end, pair, wanted)
-                                 : hand_over_lines(begin, end, wanted);
+    char* const unended =
+        search ? hand_over_found_lines(begin, end, wanted) : hand_over_lines(begin, end, wanted);
     if (reader.at_end) {
       hand_over_line(unended, end, wanted);  // the last line, which has no LF
       break;

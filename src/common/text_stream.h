@@ -21,14 +21,11 @@
 // take_line_pieces reads at a time, are the host's (host_limits.h). The first read of a
 // file ends at LINE_SEARCH_READ, so this is where a test puts a line across a read's end.
 
-/// Room after the bytes read for what stops a search there: two bytes and a NUL.
-constexpr std::size_t SEARCH_STOP_ROOM = 3;
-
 /// A DOS text file open for reading. The bytes read are cut at the first 0x1A as they
 /// arrive; their CRs are dropped before they are handed out as text.
 struct TextReader {
   std::FILE* file = nullptr;
-  char buffer[TEXT_BUFFER_SIZE + SEARCH_STOP_ROOM];
+  char buffer[TEXT_BUFFER_SIZE];
   std::size_t next = 0;   // the first byte not yet used
   std::size_t limit = 0;  // the end of the bytes read
   bool at_end = false;    // the file gives no more text: its end, a 0x1A or an error
@@ -55,8 +52,9 @@ using TakePiece = void (*)(std::string_view piece, void* context);
 /// `keyword`, in order. A piece runs up to and including the LF that ends its line, or
 /// stops after `longest` bytes (1 to TEXT_BUFFER_SIZE - LINE_SEARCH_READ) when the line
 /// goes on: the rest of the line then begins the next piece. An empty `keyword` takes every
-/// piece. The bytes are searched for the keyword's first two with the C library's strstr,
-/// so that a long text in which they seldom meet goes by at the speed of memory.
+/// piece. The bytes are searched for the keyword's first byte with the C library's memchr,
+/// and the next is looked at only where it stands, in one pass: a long text in which the
+/// keyword seldom begins goes by at the speed of memory.
 void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
                       TakePiece take, void* context);
 

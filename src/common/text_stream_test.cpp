@@ -232,8 +232,8 @@ TEST(TakeLinePieces, FindsTheKeywordAnywhereAroundTheEndOfARead) {
 }
 
 TEST(TakeLinePieces, FindsAKeywordThatBeginsWithTwoSameBytesAtTheEndOfARead) {
-  // The sentinel after a read is the pair "ff": a read that ends with 'f' holds the pair
-  // across its end, in the line not ended yet, which is cut with the next read.
+  // The keyword's first two bytes the same, and across a read's end: a read that ends with
+  // 'f' may hold them in the line not ended yet, which is cut with the next read.
   const std::string lines = "ffx 1\r\nf\r\nff\r\nfffx\r\nxffx\r\nf\rfx 2\r\nffx 3\r\n";
   const std::vector<std::string> found = {"ffx 1\n", "ffx 2\n", "ffx 3\n"};
   for (std::size_t before_edge = 1; before_edge <= lines.size() + 1; ++before_edge) {

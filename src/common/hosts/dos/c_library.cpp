@@ -131,12 +131,72 @@ char* strstr(const char* text, const char* wanted) {
   }
 }
 
-// ---- Streams: unbuffered, over DOS handles.
+// ---- Streams over DOS handles. Each read or write costs DOS much (in DOSBox about what
+// moving 30 KiB costs), so a file's stream moves its bytes through a buffer of its own of
+// FILE_BUFFER_SIZE bytes, in memory that DOS gives it outside the program's segment (a stream
+// DOS has no memory for reads and writes directly). Standard output holds its lines in a
+// small buffer in the segment until it is flushed or the program ends; standard error
+// writes at once.
+
+namespace {
+
+/// Bytes of a file stream's buffer, in paragraphs of 16 bytes as DOS gives memory; a read
+/// or a write of DOS moves at most 65535 bytes.
+constexpr uint16_t FILE_BUFFER_PARAGRAPHS = 0xF00;
+constexpr uint16_t FILE_BUFFER_SIZE = FILE_BUFFER_PARAGRAPHS * 16;
+
+/// Bytes standard output holds: the banner and the usage text, or a run's lines, at once.
+constexpr uint16_t STANDARD_OUTPUT_BUFFER_SIZE = 512;
+char standard_output_buffer[STANDARD_OUTPUT_BUFFER_SIZE];
+
+uint16_t program_segment() {
+  uint16_t segment;
+  asm("movw %%cs, %0" : "=r"(segment));
+  return segment;
+}
+
+/// Copies `size` bytes from `from`, in the program's segment, to `segment`:`offset`.
+void copy_to_segment(uint16_t segment, uint16_t offset, const void* from, uint16_t size) {
+  asm volatile("movw %w3, %%es\n\trep movsb\n\tpushw %%ds\n\tpopw %%es"
+               : "+D"(offset), "+S"(from), "+c"(size)
+               : "r"(segment)
+               : "memory");
+}
+
+/// Copies `size` bytes from `segment`:`offset` to `to`, in the program's segment.
+void copy_from_segment(void* to, uint16_t segment, uint16_t offset, uint16_t size) {
+  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+               : "+D"(to), "+S"(offset), "+c"(size)
+               : "r"(segment)
+               : "memory");
+}
+
+/// DOS's read (3Fh) or write (40h) of `size` bytes at `segment`:`offset`: the count moved,
+/// or -1 (dos_error says why).
+long transfer(uint8_t function, uint16_t handle, uint16_t segment, uint16_t offset,
+              uint16_t size) {
+  uint16_t ax = static_cast<uint16_t>(function << 8);
+  bool failed;
+  asm volatile("pushw %%ds\n\tmovw %w5, %%ds\n\tint $0x21\n\tpopw %%ds\n\tsetc %1"
+               : "+a"(ax), "=qm"(failed), "+b"(handle), "+c"(size), "+d"(offset)
+               : "r"(segment)
+               : "memory", "cc");
+  if (failed) dos_error = ax;
+  return failed ? -1 : long{ax};
+}
+
+}  // namespace
 
 struct _IO_FILE {
   uint16_t handle;
-  bool error;  // a read or a write failed
+  bool error;    // a read or a write failed
   bool open;
+  uint16_t segment = 0;  // where the buffer is, or 0 for none
+  uint16_t offset = 0;   // the buffer's first byte there
+  uint16_t room = 0;     // its bytes
+  uint16_t start = 0;    // reading: the bytes read and not yet taken are [start, end);
+  uint16_t end = 0;      // writing: [0, end) are held
+  bool writing = false;
 };
 
 _IO_FILE standard_output = {1, false, true};
@@ -145,42 +205,26 @@ _IO_FILE* stdout = &standard_output;
 _IO_FILE* stderr = &standard_error;
 
 namespace {
+
 _IO_FILE streams[4];
+
+/// Writes what `stream` holds: false when DOS wrote less (a full disk) or failed.
+bool write_held(_IO_FILE* stream) {
+  const uint16_t size = stream->end;
+  stream->end = 0;
+  if (size == 0 || stream->error) return !stream->error;
+  const long written = transfer(0x40, stream->handle, stream->segment, stream->offset, size);
+  if (written >= 0 && written < size) dos_error = DOS_DISK_FULL;
+  stream->error = written != size;
+  return !stream->error;
 }
 
-_IO_FILE* dos_stream(uint16_t handle) {
-  for (_IO_FILE& stream : streams) {
-    if (!stream.open) {
-      stream = {handle, false, true};
-      return &stream;
-    }
-  }
-  return nullptr;
-}
-
-uint16_t dos_stream_handle(const _IO_FILE* stream) { return stream->handle; }
-
-size_t fread(void* bytes, size_t size, size_t count, _IO_FILE* stream) {
-  size_t want = size * count;
-  size_t got = 0;
-  while (got < want) {
-    const size_t most = want - got < 0xFFF0 ? want - got : 0xFFF0;
-    const long read =
-        dos_read(stream->handle, static_cast<char*>(bytes) + got, static_cast<uint16_t>(most));
-    if (read < 0) stream->error = true;
-    if (read <= 0) break;
-    got += static_cast<size_t>(read);
-  }
-  return size == 0 ? 0 : got / size;
-}
-
-size_t fwrite(const void* bytes, size_t size, size_t count, _IO_FILE* stream) {
-  size_t want = size * count;
+/// Writes `size` bytes at `bytes` to the stream's handle as they are.
+size_t write_through(_IO_FILE* stream, const char* bytes, size_t size) {
   size_t put = 0;
-  while (put < want) {
-    const size_t most = want - put < 0xFFF0 ? want - put : 0xFFF0;
-    const long written = dos_write(stream->handle, static_cast<const char*>(bytes) + put,
-                                   static_cast<uint16_t>(most));
+  while (put < size) {
+    const size_t most = size - put < 0xFFF0 ? size - put : 0xFFF0;
+    const long written = dos_write(stream->handle, bytes + put, static_cast<uint16_t>(most));
     if (written <= 0) {
       if (written == 0) dos_error = DOS_DISK_FULL;
       stream->error = true;
@@ -188,18 +232,97 @@ size_t fwrite(const void* bytes, size_t size, size_t count, _IO_FILE* stream) {
     }
     put += static_cast<size_t>(written);
   }
+  return put;
+}
+
+}  // namespace
+
+_IO_FILE* dos_stream(uint16_t handle) {
+  for (_IO_FILE& stream : streams) {
+    if (stream.open) continue;
+    stream = {handle, false, true};
+    DosRegisters r;
+    r.ax = 0x4800;  // memory of its own for the buffer, when DOS has some
+    r.bx = FILE_BUFFER_PARAGRAPHS;
+    if (call_dos(r)) {
+      stream.segment = r.ax;
+      stream.room = FILE_BUFFER_SIZE;
+    }
+    return &stream;
+  }
+  return nullptr;
+}
+
+uint16_t dos_stream_handle(const _IO_FILE* stream) { return stream->handle; }
+
+size_t fread(void* bytes, size_t size, size_t count, _IO_FILE* stream) {
+  const size_t want = size * count;
+  size_t got = 0;
+  while (got < want) {
+    char* const into = static_cast<char*>(bytes) + got;
+    if (stream->segment == 0) {  // no buffer: straight into the caller's bytes
+      const size_t most = want - got < 0xFFF0 ? want - got : 0xFFF0;
+      const long read = dos_read(stream->handle, into, static_cast<uint16_t>(most));
+      if (read < 0) stream->error = true;
+      if (read <= 0) break;
+      got += static_cast<size_t>(read);
+      continue;
+    }
+    if (stream->start == stream->end) {
+      const long read = transfer(0x3F, stream->handle, stream->segment, stream->offset, stream->room);
+      if (read < 0) stream->error = true;
+      if (read <= 0) break;
+      stream->start = 0;
+      stream->end = static_cast<uint16_t>(read);
+    }
+    const size_t held = stream->end - stream->start;
+    const auto moved = static_cast<uint16_t>(want - got < held ? want - got : held);
+    copy_from_segment(into, stream->segment, static_cast<uint16_t>(stream->offset + stream->start), moved);
+    stream->start = static_cast<uint16_t>(stream->start + moved);
+    got += moved;
+  }
+  return size == 0 ? 0 : got / size;
+}
+
+int fflush(_IO_FILE* stream) { return stream->writing && !write_held(stream) ? -1 : 0; }
+
+size_t fwrite(const void* bytes, size_t size, size_t count, _IO_FILE* stream) {
+  const size_t want = size * count;
+  if (stream == stdout && stream->segment == 0) {  // its buffer, taken on the first write
+    stream->segment = program_segment();
+    stream->offset = offset_of(standard_output_buffer);
+    stream->room = sizeof standard_output_buffer;
+  }
+  stream->writing = true;
+  if (stream->segment == 0) return size == 0 ? 0 : write_through(stream, static_cast<const char*>(bytes), want) / size;
+  size_t put = 0;
+  while (put < want && !stream->error) {
+    if (stream->end == stream->room && !write_held(stream)) break;
+    const size_t free = stream->room - stream->end;
+    const auto moved = static_cast<uint16_t>(want - put < free ? want - put : free);
+    copy_to_segment(stream->segment, static_cast<uint16_t>(stream->offset + stream->end),
+                    static_cast<const char*>(bytes) + put, moved);
+    stream->end = static_cast<uint16_t>(stream->end + moved);
+    put += moved;
+  }
   return size == 0 ? 0 : put / size;
 }
 
 int fclose(_IO_FILE* stream) {
+  const bool flushed = fflush(stream) == 0;
   const bool closed = dos_close(stream->handle);
+  if (stream->segment != 0 && stream != stdout) {
+    uint16_t ax = 0x4900;  // its buffer back to DOS
+    asm volatile("movw %w1, %%es\n\tint $0x21\n\tpushw %%ds\n\tpopw %%es"
+                 : "+a"(ax)
+                 : "r"(stream->segment)
+                 : "memory", "cc");
+  }
   stream->open = false;
-  return closed ? 0 : -1;
+  return flushed && closed ? 0 : -1;
 }
 
 int ferror(_IO_FILE* stream) { return stream->error ? 1 : 0; }
-
-int fflush(_IO_FILE*) { return 0; }
 
 int setvbuf(_IO_FILE*, char*, int, size_t) { return 0; }
 
@@ -329,6 +452,7 @@ int snprintf(char* text, size_t size, const char* format, ...) {
 // ---- The process's end: the status goes to DOS, which reads it as the error level.
 
 [[noreturn]] void exit(int status) {
+  fflush(stdout);
   asm volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)));
   __builtin_unreachable();
 }

@@ -1,5 +1,9 @@
 // Sizes for DOS, where code, data and stack share one 64 KiB segment (see com.ld): the
-// same code paths as on the other hosts, with buffers that fit beside each other.
+// same code paths as on the other hosts, with buffers that fit beside each other. DOS reads
+// cheaply but each write costs much (in DOSBox about as much as moving 30 KiB), so the
+// batch file goes out in large writes: the template's copies are made in advance, as many
+// as fit TEMPLATE_COPY_SIZE, and written straight from there, while the reader and the
+// writer of DOS text keep small buffers.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +12,14 @@
 constexpr std::size_t NAME_CHARACTER_BYTES = 1;
 
 /// Bytes a reader or writer of DOS text holds between two transfers to or from its file.
-constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{8} * 1024;
+constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{4} * 1024;
 
-/// Bytes the line search reads at a time.
-constexpr std::size_t LINE_SEARCH_READ = std::size_t{4} * 1024;
+/// Bytes the line search reads at a time: what the buffer holds beside the longest piece
+/// of a line carried from the read before.
+constexpr std::size_t LINE_SEARCH_READ = TEXT_BUFFER_SIZE - 256;
 
-/// Bytes of a template copy made in advance, and frame numbers it may hold.
-constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{12} * 1024;
+/// Bytes of the template's copies made in advance, and frame numbers they may hold.
+constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{22} * 1024;
 constexpr std::size_t TEMPLATE_COPY_FRAMES = 1024;
 
 /// Bytes of a path that an output file holds, terminator included: a name of 79

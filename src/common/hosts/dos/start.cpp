@@ -1,8 +1,9 @@
 // How the program starts on DOS: DOS loads a .COM at offset 100h of a segment of its own,
-// with CS = DS = ES = SS, and jumps there. The start-up code checks that the segment is
-// whole, sets the stack at its top, clears the zero-filled data, catches Ctrl-C and
-// critical errors, splits the command tail into arguments and calls main; main's value is
-// the exit status.
+// with CS = DS = ES = SS, gives it all the memory there is, and jumps there. The start-up
+// code checks that the segment is whole, sets the stack at its top, gives back the memory
+// after the segment (the streams' buffers take theirs from DOS), clears the zero-filled
+// data, catches Ctrl-C and critical errors, splits the command tail into arguments and
+// calls main; main's value is the exit status.
 
 #include "dos.h"
 
@@ -58,6 +59,8 @@ void dos_split_command_tail() {
 // registers are not promised to be zero, and 32-bit addressing uses them. Interrupt 24h,
 // a critical error (a drive not ready, a full or write-protected disk), answers "fail", so
 // that the DOS call fails with its code rather than asking the user "Abort, Retry, Fail?".
+// Ctrl-C comes at a DOS call, whose DS may be a stream buffer's segment: the handler runs
+// with the program's own, and gives the call its own back if the run goes on.
 asm(R"(
   .section .text.start, "ax"
   .globl _start
@@ -70,6 +73,9 @@ _start:
   jb no_whole_segment
   movl $0xFFFE, %esp
   xorl %ebp, %ebp
+  movw $0x1000, %bx
+  movb $0x4A, %ah
+  int $0x21
   movw $__bss_start, %di
   movw $__bss_end, %cx
   subw %di, %cx
@@ -98,8 +104,16 @@ no_memory_message:
   .ascii "Not enough memory for kelvor\r\n$"
 
 on_break:
+  pushw %ds
+  pushw %es
+  pushw %cs
+  popw %ds
+  pushw %cs
+  popw %es
   movzwl %sp, %esp
   calll *dos_break_action
+  popw %es
+  popw %ds
   iretw
 
 on_critical_error:
