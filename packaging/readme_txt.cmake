@@ -1,21 +1,32 @@
-# Writes README.txt for the Windows zip from the manual page INPUT, rendered by MANDOC:
-#   cmake -DMANDOC=mandoc -DINPUT=man/kelvor.1 -DOUTPUT=README.txt -P readme_txt.cmake
-# The page chooses its parts for Windows when its register windows is 1: the line
-# ".nr windows 0" is set to 1 before rendering, with Windows as the system in the footer.
-# The text is UTF-8 with CR LF line ends. mandoc's overstrikes for bold and underlined
-# letters (a letter or '_', a backspace, the letter) are left out, and the typographic
-# characters it puts in (quotes, dashes, angle brackets, spaces that do not break) become
-# their ASCII forms, so that commands copied from the text work in cmd.
+# Writes the readme of the Windows zip or the DOS zip from the manual page INPUT, rendered by
+# MANDOC, for SYSTEM (Windows or DOS):
+#   cmake -DMANDOC=mandoc -DINPUT=man/kelvor.1 -DOUTPUT=README.txt -DSYSTEM=Windows \
+#         [-DICONV=iconv] -P readme_txt.cmake
+# The page chooses its parts for Windows when its register windows is 1, and for DOS when
+# dos is 1 too: the lines ".nr windows 0" and ".nr dos 0" are set so before rendering, with
+# SYSTEM in the footer. The text has CR LF line ends. mandoc's overstrikes for bold and
+# underlined letters (a letter or '_', a backspace, the letter) are left out, and the
+# typographic characters it puts in (quotes, dashes, angle brackets, spaces that do not
+# break) become their ASCII forms, so that commands copied from the text work in cmd and
+# DOS. For Windows it is UTF-8; for DOS it is in code page 437 (converted by ICONV), with
+# lines of at most 79 characters, which a DOS screen shows whole.
 file(READ ${INPUT} page)
-string(REGEX MATCHALL "(^|\n)\\.nr windows 0\n" switches "${page}")
-list(LENGTH switches count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "${INPUT} must set the register windows once, with a line \".nr windows 0\"")
+if(SYSTEM STREQUAL "DOS")
+  set(registers windows dos)
+else()
+  set(registers windows)
 endif()
-string(REPLACE "\n.nr windows 0\n" "\n.nr windows 1\n" page "${page}")
-string(REGEX REPLACE "^\\.nr windows 0\n" ".nr windows 1\n" page "${page}")
+foreach(register ${registers})
+  string(REGEX MATCHALL "(^|\n)\\.nr ${register} 0\n" switches "${page}")
+  list(LENGTH switches count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR
+            "${INPUT} must set the register ${register} once, with a line \".nr ${register} 0\"")
+  endif()
+  string(REPLACE "\n.nr ${register} 0\n" "\n.nr ${register} 1\n" page "${page}")
+endforeach()
 file(WRITE ${OUTPUT}.1 "${page}")
-execute_process(COMMAND ${MANDOC} -T utf8 -I os=Windows ${OUTPUT}.1
+execute_process(COMMAND ${MANDOC} -T utf8 -O width=78 -I os=${SYSTEM} ${OUTPUT}.1
                 RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE errors)
 file(REMOVE ${OUTPUT}.1)
 if(NOT status EQUAL 0)
@@ -51,4 +62,21 @@ if(text MATCHES "${backspace}")
   message(FATAL_ERROR "an overstrike is left in the rendering of ${INPUT}")
 endif()
 string(REPLACE "\n" "\r\n" text "${text}")
-file(WRITE ${OUTPUT} "${text}")
+if(NOT SYSTEM STREQUAL "DOS")
+  file(WRITE ${OUTPUT} "${text}")
+  return()
+endif()
+file(WRITE ${OUTPUT}.utf8 "${text}")
+execute_process(COMMAND ${ICONV} -f UTF-8 -t CP437 INPUT_FILE ${OUTPUT}.utf8 OUTPUT_FILE ${OUTPUT}
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
+file(REMOVE ${OUTPUT}.utf8)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${ICONV} could not write the DOS readme in code page 437:\n${errors}")
+endif()
+file(STRINGS ${OUTPUT} lines)  # a byte is a character in code page 437
+foreach(line IN LISTS lines)
+  string(LENGTH "${line}" length)
+  if(length GREATER 80)  # the CR that ends it, and 79 characters
+    message(FATAL_ERROR "a line of the DOS readme is longer than 79 characters:\n${line}")
+  endif()
+endforeach()

@@ -31,7 +31,8 @@ std::size_t drop_carriage_returns(char* text, std::size_t size) {
 }
 
 /// Moves the bytes not yet used to the front of the buffer and reads at most `most` more
-/// after them, up to the first 0x1A. Returns where the bytes read begin.
+/// after them, up to the first 0x1A; nothing once the text has ended there, or at the end
+/// of the file. Returns where the bytes read begin.
 char* read_more(TextReader& reader, std::size_t most) {
   const std::size_t left = reader.limit - reader.next;
   std::memmove(reader.buffer, reader.buffer + reader.next, left);
@@ -39,6 +40,7 @@ char* read_more(TextReader& reader, std::size_t most) {
   reader.limit = left;
 
   char* const start = reader.buffer + left;
+  if (reader.at_end) return start;
   const std::size_t room = std::min(TEXT_BUFFER_SIZE - left, most);
   std::size_t size = std::fread(start, 1, room, reader.file);
   if (size < room) {
@@ -73,8 +75,9 @@ char* find_first_two(char* from, char* end, char first, char second) {
 }
 
 /// True when `text`, up to `end`, begins with short lines: two line ends within 512 bytes.
-/// In such lines a search for the keyword goes by many lines at once; in long ones,
-/// finding the end of each line costs less than a search through every byte.
+/// In such lines a search for the keyword goes by many lines at once; in long ones its
+/// first byte likely stands in nearly every line, and each would be walked back from, byte
+/// by byte, to its line's start: finding each line's end costs less there.
 bool begins_with_short_lines(const char* text, const char* end) {
   const char* const stop = text + std::min(static_cast<std::ptrdiff_t>(512), end - text);
   const char* const first = find_byte(text, stop, '\n');
@@ -153,16 +156,22 @@ std::string_view buffered_text(TextReader& reader, std::size_t least) {
 
 void use_text(TextReader& reader, std::size_t count) { reader.next += count; }
 
-// How it reads: a block of LINE_SEARCH_READ bytes at a time, after what was carried from
-// the block before, in one pass. Fast path: a piece that begins with the keyword holds its
-// first two bytes, with at most CRs between them, so memchr looks for the first byte, only
-// there is the next looked at, and only the lines that hold the two are cut into pieces.
-// Slow path, for a block that begins with long lines: a walk from line end to line end.
-// Both hand over the same pieces; the search is only for speed. Pieces are cut with the
-// CRs dropped. The line still open at the block's end gives its whole pieces now; the rest
-// is carried: fewer bytes than a piece, so that it and a block fit the buffer, free of
-// CRs, and at a piece boundary, so that pieces are cut where they would have been had the
-// line been read whole.
+// How it reads: the file is read once, front to back, LINE_SEARCH_READ bytes at a time,
+// each block after the rest kept from the block before (see below).
+// Fast path: once CRs are dropped, a piece that begins with the keyword begins with its
+// first two bytes, so as read they stand side by side or with nothing but CRs between
+// them. memchr finds each first byte, the byte after it (past any CRs) is compared with the
+// second, and only a line where they match is cut into pieces.
+// Slow path: every line is cut, from one LF to the next. It is taken when the keyword is
+// shorter than two bytes or has a CR or LF in its first two, and for a block whose first
+// 512 bytes hold fewer than two LFs. Both paths hand over the same pieces; the search only
+// saves time.
+// A line's CRs are dropped, wherever they stand, before it is cut, so `longest` counts the
+// bytes without them. The line still open at the block's end is cut too: its full pieces
+// of `longest` bytes are handed over now, and the bytes after the last of them are kept at
+// the front of the buffer for the next block. Fewer than `longest`, they fit there beside
+// a block; their CRs stay dropped, because the cut was counted without them; and they
+// begin a piece, so the line is cut where it would have been had it been read whole.
 void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
                       TakePiece take, void* context) {
   const Wanted wanted{longest, keyword, take, context};

@@ -48,13 +48,16 @@ void use_text(TextReader& reader, std::size_t count);
 /// piece's bytes stay valid until the call returns.
 using TakePiece = void (*)(std::string_view piece, void* context);
 
-/// Reads the rest of the text and calls `take` for each piece of a line that begins with
-/// `keyword`, in order. A piece runs up to and including the LF that ends its line, or
-/// stops after `longest` bytes (1 to TEXT_BUFFER_SIZE - LINE_SEARCH_READ) when the line
-/// goes on: the rest of the line then begins the next piece. An empty `keyword` takes every
-/// piece. The bytes are searched for the keyword's first byte with the C library's memchr,
-/// and the next is looked at only where it stands, in one pass: a long text in which the
-/// keyword seldom begins goes by at the speed of memory.
+/// Reads the rest of the text, which must begin a line, and calls `take`, in order, for each
+/// piece that begins with `keyword`; an empty `keyword` takes every piece. A line is cut
+/// into pieces of `longest` bytes (1 to TEXT_BUFFER_SIZE - LINE_SEARCH_READ), counted once
+/// all its CRs are dropped; the last piece ends with the line's LF, which counts towards
+/// `longest` (a line of exactly `longest` bytes gives a piece holding only its LF). Each
+/// piece is tested on its own, so a later piece of a long line can match alone. Pieces hold
+/// no CR, so a keyword with one never matches; NUL is an ordinary byte. Lines where the
+/// keyword's first two bytes do not stand are skipped without being cut, found with the C
+/// library's memchr: a long text where the keyword is rare is read nearly as fast as
+/// memchr goes through memory.
 void take_line_pieces(TextReader& reader, std::size_t longest, std::string_view keyword,
                       TakePiece take, void* context);
 

@@ -407,3 +407,23 @@ TEST(TextWriter, SaysWhenEveryNameBesideTheFileIsTaken) {
     EXPECT_EQ(names, exists ? 101 : 100);
   }
 }
+
+TEST(TakeLinePieces, ReadsNothingPastTheEndOfTheText) {
+  // The text ends at its 0x1A, found by a read of the buffered text; the file's bytes after
+  // that read, frame lines among them, are no text.
+  std::string bytes = "frame 1\n\x1a";
+  while (bytes.size() < 3 * TEXT_BUFFER_SIZE) bytes += "frame 9\n";
+  const TempDir dir;
+  write_file(dir.file("t"), bytes);
+  TextReader reader;
+  ASSERT_EQ(open_text_reader(reader, dir.file("t").c_str()), FileKind::regular);
+  EXPECT_EQ(buffered_text(reader, 1), "frame 1\n");
+  use_text(reader, 8);
+  std::vector<std::string> pieces;
+  const TakePiece keep = [](std::string_view piece, void* context) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(piece);
+  };
+  take_line_pieces(reader, 255, "frame", keep, &pieces);
+  EXPECT_TRUE(pieces.empty()) << pieces.size() << " pieces past the end";
+  EXPECT_TRUE(close_text_reader(reader));
+}
