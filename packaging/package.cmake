@@ -1,5 +1,5 @@
 # Packages made by cpack: a Debian package on Linux, a zip of kelvor.exe, its readme and
-# the licence for Windows.
+# the licence for Windows, and one of KELVOR.COM, its readme and the licence for DOS.
 set(CPACK_PACKAGE_NAME kelvor)
 set(CPACK_PACKAGE_VENDOR "The kelvor developers")
 set(CPACK_PACKAGE_CONTACT "The kelvor developers <kelvor@example.org>")
@@ -14,7 +14,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_KELVOR_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/reproducible.cmake)
 
-if(WIN32)
+if(KELVOR_DOS)
+  # The folder KELVOR at the top, as DOS names it: unzipped, KELVOR\KELVOR.COM.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME dos)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES OFF)  # a .COM file holds its bytes alone
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME windows-x86_64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
