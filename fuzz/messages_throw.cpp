@@ -14,15 +14,6 @@ void print_message(const char* format, ...) {
   va_end(args);
 }
 
-// The cause goes to standard output too, which the targets silence: on standard error it
-// would bury the fuzzer's own report.
-void explain_failure(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-}
-
 void fail_with_message(const char* format, ...) {
   char message[1024];
   va_list args;
@@ -32,4 +23,25 @@ void fail_with_message(const char* format, ...) {
   std::fputs(message, stdout);
   std::fflush(stdout);
   throw RunEnded{message};
+}
+
+Cause because(const char* format, ...) {
+  Cause cause;
+  va_list args;
+  va_start(args, format);
+  if (std::vsnprintf(cause.text, std::size(cause.text), format, args) < 0) cause.text[0] = '\0';
+  va_end(args);
+  return cause;
+}
+
+// The cause goes to standard output too, before the message, which the targets silence: on
+// standard error it would bury the fuzzer's own report.
+void fail_because(const Cause& cause, const char* format, ...) {
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, std::size(message), format, args);
+  va_end(args);
+  if (cause.text[0] != '\0') std::printf("kelvor: %s\n", cause.text);
+  fail_with_message("%s", message);
 }

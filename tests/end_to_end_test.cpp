@@ -535,7 +535,9 @@ TEST(EndToEnd, SeveralMachinesShareTheFramesOfOneBatchFile) {
   const int machine_counts[] = {2, 3, 5};
   // Every run first, all in one go; the batch files' names fit DOS's 8 characters.
   const auto machine_name = [](int step, int machines, int k) {
-    return "s" + std::to_string(step) + "n" + std::to_string(machines) + "k" + std::to_string(k);
+    std::ostringstream name;  // "s" + std::to_string(step): a false -Wrestrict in GCC 12 (mingw)
+    name << 's' << step << 'n' << machines << 'k' << k;
+    return name.str();
   };
   std::vector<ProgramRun> runs;
   for (const auto& s : steps) {

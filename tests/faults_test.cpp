@@ -245,6 +245,11 @@ TEST(Faults, UnwritableAndUnreadable) {
       {"a folder no one may write in", SCENE, {"ruby", "-o/proc/kelvor"}, 1,
        RANGE + "Unable to open output file '/proc/kelvor.bat'", {}, {},
        "\nkelvor: /proc/kelvor.bat: No such file or directory\n"},
+      // A regular file whose every read fails: the memory of the process that reads it, from
+      // address 0, which it does not have. The batch file it was to replace keeps its bytes.
+      {"a template whose read fails", {{"ruby.vue", VUE}, {"ruby.bat", "mine\r\n"}}, {"ruby"}, 1,
+       RANGE + "Output to: ruby.bat\n\nUnable to read template file 'ruby.tpl'\n", {},
+       link_to("/proc/self/mem", "ruby.tpl"), "kelvor: ruby.tpl: Input/output error\n"},
 #endif
 
   };

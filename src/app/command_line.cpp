@@ -86,10 +86,10 @@ void read_option(const char* arg, RunSettings& settings) {
     default: {
       // The letter as typed: a whole character, or the NUL after a lone '-' or '/'.
       const std::size_t letter = option.size() > 1 ? text_character_size(option, 1) : 1;
-      explain_failure("without arguments kelvor prints its usage; for the manual, see %s",
-                      manual_location());
-      fail_with_message("\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1),
-                        arg + 2);
+      fail_because(
+          because("without arguments kelvor prints its usage; for the manual, see %s",
+                  manual_location()),
+          "\nInvalid option -%c%.*s\n", arg[1], static_cast<int>(letter - 1), arg + 2);
     }
   }
 }
@@ -102,17 +102,21 @@ bool lacks_value(const char* arg) {
          std::strchr("ATOSEP", upcase_ascii(arg[1])) != nullptr;
 }
 
+/// Why a second name was given, when the option before it was given no value: `spaced` is
+/// that option and the name ("-s", "5"), or null.
+Cause why_second_name(const char* const* spaced) {
+  if (spaced == nullptr) return {};
+  return because("a value follows its letter without a space: %s%s, not %s %s", spaced[0],
+                 spaced[1], spaced[0], spaced[1]);
+}
+
 /// Takes the scene name. One whose last part is empty once its extension is removed
 /// (".ruby", "dir/", "C:") gives no base name, as if it had not been given. `spaced`, when
 /// not null, is the last option given no value and the argument after it ("-s", "5"): the
 /// likely cause of a second name.
 void read_file_name(const char* arg, RunSettings& settings, const char* const* spaced) {
-  if (settings.base_name[0] != '\0') {
-    if (spaced != nullptr)
-      explain_failure("a value follows its letter without a space: %s%s, not %s %s", spaced[0],
-                      spaced[1], spaced[0], spaced[1]);
-    fail_with_message("\nToo many file names specified.\n");
-  }
+  if (settings.base_name[0] != '\0')
+    fail_because(why_second_name(spaced), "\nToo many file names specified.\n");
   copy_name(settings.base_name, arg);
   remove_extension(settings.base_name);
   if (settings.base_name[find_last_part(settings.base_name, text_character_size)] == '\0')

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/host.h"
+#include "common/messages.h"
 #include "run_program.h"
 
 namespace {
@@ -176,6 +177,10 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
   const std::string invalid_option_cause =
       "kelvor: without arguments kelvor prints its usage; for the manual, see "s +
       manual_location() + "\n";
+  // A cause longer than a Cause holds is cut, and its line still ends.
+  const std::string long_value(CAUSE_SIZE, '5');
+  const std::string long_cause =
+      "a value follows its letter without a space: -s" + long_value + ", not -s " + long_value;
   const struct {
     std::vector<std::string> args;
     std::string errors;  // standard output and standard error, as the run ends
@@ -190,6 +195,8 @@ TEST(ParseCommandLine, EndsTheRunOnBadArguments) {
       {{"-o", "out", "ruby"},
        "\nToo many file names specified.\nkelvor: a value follows its letter without a space: "
        "-oout, not -o out\n"},
+      {{"ruby", "-s", long_value},
+       "\nToo many file names specified.\nkelvor: " + long_cause.substr(0, CAUSE_SIZE - 1) + "\n"},
       {{".ruby"}, "\nNo file name specified\n"},
       {{"ab/"}, "\nNo file name specified\n"},
       {{"dir/.ruby"}, "\nNo file name specified\n"},

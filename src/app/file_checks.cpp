@@ -60,9 +60,8 @@ void check_files_before_writing(const RunSettings& settings) {
   // drops it, a pipe's reader gets it (the run waits for one). Made from the scene name, it
   // would write where nobody asked, or wait for ever.
   const FileKind kind = file_kind(settings.output_path);
-  if (!settings.output_named && (kind == FileKind::device || kind == FileKind::pipe)) {
-    explain_failure("the batch file's name comes from the scene name; to write to %s, name it "
-                    "with -o", describe_kind(kind));
-    fail_with_message("\nOutput file '%s' is %s\n", settings.output_path, describe_kind(kind));
-  }
+  if (!settings.output_named && (kind == FileKind::device || kind == FileKind::pipe))
+    fail_because(because("the batch file's name comes from the scene name; to write to %s, "
+                         "name it with -o", describe_kind(kind)),
+                 "\nOutput file '%s' is %s\n", settings.output_path, describe_kind(kind));
 }

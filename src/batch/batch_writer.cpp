@@ -98,19 +98,33 @@ void put_digits(char* at, const char* digits, std::size_t width) {
   }
 }
 
+/// Why the template `path` could not be opened: the host's reason, with the files that have
+/// its name in other letter case.
+Cause why_template_missing(const char* path, const TextReader& template_text) {
+  const char* const others = list_other_letter_cases(path);
+  const char* const reason = system_error_text(text_error(template_text));
+  if (*others != '\0')
+    return because("%s: %s; in other letter case: %s; name one with -t", path, reason, others);
+  return because("%s: %s", path, reason);
+}
+
 /// Ends the run for a template that cannot be opened as a regular file, for the reason
 /// `kind` gives, after abandoning `batch`, if given.
 [[noreturn]] void fail_on_template(const char* path, const TextReader& template_text, FileKind kind,
                                    TextWriter* batch) {
-  const char* const others = kind == FileKind::missing ? list_other_letter_cases(path) : "";
-  if (*others != '\0')
-    explain_failure("%s: %s; in other letter case: %s; name one with -t", path,
-                    system_error_text(text_error(template_text)), others);
-  else if (kind == FileKind::missing)
-    explain_failure("%s: %s", path, system_error_text(text_error(template_text)));
+  const Cause cause =
+      kind == FileKind::missing ? why_template_missing(path, template_text) : Cause{};
   if (batch != nullptr) abandon_text_writer(*batch);
-  if (kind == FileKind::missing) fail_with_message("Unable to open template file '%s'\n", path);
+  if (kind == FileKind::missing) fail_because(cause, "Unable to open template file '%s'\n", path);
   fail_with_message("\nUnable to read template file '%s' (%s)\n", path, describe_kind(kind));
+}
+
+/// Ends the run for a template that could not be read to its end, for the host's reason
+/// `error`, after abandoning `batch`.
+[[noreturn]] void fail_on_template_read(const char* path, int error, TextWriter& batch) {
+  const Cause cause = because("%s: %s", path, system_error_text(error));
+  abandon_text_writer(batch);
+  fail_because(cause, "\nUnable to read template file '%s'\n", path);
 }
 
 /// Makes `copy` from the template file when it fits. False when the template is to be read
@@ -124,17 +138,25 @@ bool prepare_copy_from_file(const char* path, const MarkerTexts& texts, Template
   return close_text_reader(template_text) && fits;
 }
 
-/// One frame's copy of the template, read from its file.
-void write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
-                              TextWriter& batch) {
+/// Writes one frame's copy of the template, read from its file. Returns the host's code for
+/// why the template could not be read to its end, or 0: the caller makes the cause once the
+/// reader is gone, so that on DOS the two do not add up on the deepest stack.
+int write_template_from_file(const RunSettings& settings, const MarkerTexts& texts,
+                             TextWriter& batch) {
   TextReader template_text;
   open_template(template_text, settings.template_path, &batch);
   expand_template(template_text, batch, texts);
-  if (!close_text_reader(template_text)) {
-    explain_failure("%s: %s", settings.template_path, system_error_text(text_error(template_text)));
-    abandon_text_writer(batch);
-    fail_with_message("\nUnable to read template file '%s'\n", settings.template_path);
-  }
+  close_text_reader(template_text);
+  return text_error(template_text);
+}
+
+/// Why the batch file `path` could not be opened or written in full: the host's reason, and
+/// where the whole of it was kept, when it was.
+Cause why_batch_failed(const char* path, const TextWriter& batch) {
+  const char* const reason = system_error_text(text_error(batch));
+  if (const char* const kept = kept_text_file(batch))
+    return because("%s: %s; the whole batch file is in %s", path, reason, kept);
+  return because("%s: %s", path, reason);
 }
 
 TemplateCopy template_copy;
@@ -149,9 +171,9 @@ void open_template(TextReader& template_text, const char* path, TextWriter* batc
 void write_batch_file(const RunSettings& settings) {
   TextWriter batch;
   if (!open_text_writer(batch, settings.output_path)) {
-    explain_failure("%s: %s", settings.output_path, system_error_text(text_error(batch)));
     // This message has always ended without a line feed; it stays so.
-    fail_with_message("Unable to open output file '%s'", settings.output_path);
+    fail_because(why_batch_failed(settings.output_path, batch), "Unable to open output file '%s'",
+                 settings.output_path);
   }
   print_message("Output to: %s\n", settings.output_path);
 
@@ -176,18 +198,14 @@ void write_batch_file(const RunSettings& settings) {
       done += count;
     } else {
       texts.frame = format_frame(frame, digits, frame_text);
-      write_template_from_file(settings, texts, batch);
+      if (const int error = write_template_from_file(settings, texts, batch))
+        fail_on_template_read(settings.template_path, error, batch);
       ++done;
     }
   }
-  if (!close_text_writer(batch)) {
-    const char* const reason = system_error_text(text_error(batch));
-    if (const char* const kept = kept_text_file(batch))
-      explain_failure("%s: %s; the whole batch file is in %s", settings.output_path, reason, kept);
-    else
-      explain_failure("%s: %s", settings.output_path, reason);
-    fail_with_message("\nUnable to write output file '%s'\n", settings.output_path);
-  }
+  if (!close_text_writer(batch))
+    fail_because(why_batch_failed(settings.output_path, batch),
+                 "\nUnable to write output file '%s'\n", settings.output_path);
 }
 
 Copied expand_text(std::string_view text, TemplateByte after, const MarkerTexts& texts,

@@ -138,11 +138,11 @@ OutputFile* output_in_progress = nullptr;
 /// Ctrl-C or Ctrl-Break while the batch file is written: the file it was to replace stays
 /// as it was, and the run ends with status 1.
 void end_on_break() {
-  if (output_in_progress != nullptr) {
-    explain_failure("%s: interrupted (Ctrl-C); left as it was", output_in_progress->target);
-    abandon_output_file(*output_in_progress);
-  }
-  fail_with_message("%s", "");
+  if (output_in_progress == nullptr) fail_with_message("%s", "");
+  const Cause cause =
+      because("%s: interrupted (Ctrl-C); left as it was", output_in_progress->target);
+  abandon_output_file(*output_in_progress);  // which forgets it
+  fail_because(cause, "%s", "");
 }
 
 /// Ctrl-C once the batch file is in place or being put there: the run is as good as done.

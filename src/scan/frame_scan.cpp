@@ -22,39 +22,35 @@ constexpr std::int16_t NO_HIGHEST_FRAME = -32767;
 bool is_refused(FileKind kind) { return kind == FileKind::device || kind == FileKind::socket; }
 
 [[noreturn]] void fail_on_kind(const char* path, FileKind kind) {
-  explain_failure("name another animation with -a (one that does not exist will do when -s and -e "
-                  "give the frames)");
-  fail_with_message("\nUnable to read animation file '%s' (%s)\n", path, describe_kind(kind));
+  fail_because(because("name another animation with -a (one that does not exist will do when -s "
+                       "and -e give the frames)"),
+               "\nUnable to read animation file '%s' (%s)\n", path, describe_kind(kind));
 }
 
-/// Says why the animation could not be read for its frames: the host's reason, with the
-/// files that have its name in other letter case, or, when the template is missing too, that
-/// the scene name is likely mistyped.
-void explain_unread_animation(const RunSettings& settings, int error) {
+/// Why the animation could not be read for its frames: the host's reason, with the files
+/// that have its name in other letter case, or, when the template is missing too, that the
+/// scene name is likely mistyped.
+Cause why_animation_unread(const RunSettings& settings, int error) {
   const char* const path = settings.animation_path;
   const char* const others = list_other_letter_cases(path);
   if (*others != '\0')
-    explain_failure("%s: %s; in other letter case: %s; name one with -a, or give the frames "
-                    "with -s and -e", path, system_error_text(error), others);
-  else if (file_kind(path) == FileKind::missing &&
-           file_kind(settings.template_path) == FileKind::missing)
-    explain_failure("neither %s nor %s exists: check the scene's name; to render without an "
-                    "animation, give the frames with -s and -e", path, settings.template_path);
-  else
-    explain_failure("%s: %s; name the animation with -a, or give the frames with -s and -e",
-                    path, system_error_text(error));
+    return because("%s: %s; in other letter case: %s; name one with -a, or give the frames "
+                   "with -s and -e", path, system_error_text(error), others);
+  if (file_kind(path) == FileKind::missing &&
+      file_kind(settings.template_path) == FileKind::missing)
+    return because("neither %s nor %s exists: check the scene's name; to render without an "
+                   "animation, give the frames with -s and -e", path, settings.template_path);
+  return because("%s: %s; name the animation with -a, or give the frames with -s and -e", path,
+                 system_error_text(error));
 }
 
-/// Ends the run with `message`, for a frame the animation did not give, and says why it
-/// gave none, when it knows.
-[[noreturn]] void fail_for_missing_frame(const char* message, const RunSettings& settings,
-                                         const FoundFrames& found) {
-  if (found.error != 0)
-    explain_unread_animation(settings, found.error);
-  else if (!found.lowest && !found.highest)
-    explain_failure("%s has no line that begins with \"frame\"; give the frames with -s and -e",
-                    settings.animation_path);
-  fail_with_message("%s", message);
+/// Why the animation gave no frame number, when that is known.
+Cause why_no_frame(const RunSettings& settings, const FoundFrames& found) {
+  if (found.error != 0) return why_animation_unread(settings, found.error);
+  if (!found.lowest && !found.highest)
+    return because("%s has no line that begins with \"frame\"; give the frames with -s and -e",
+                   settings.animation_path);
+  return {};
 }
 
 }  // namespace
@@ -76,8 +72,9 @@ void complete_frame_range(RunSettings& settings, const FoundFrames& found) {
   if (settings.start_frame < 0 && found.lowest) settings.start_frame = *found.lowest;
   if (settings.end_frame < 0 && found.highest) settings.end_frame = *found.highest;
   if (settings.start_frame < 0)
-    fail_for_missing_frame("\nNo start frame specified\n", settings, found);
-  if (settings.end_frame < 0) fail_for_missing_frame("\nNo end frame specified\n", settings, found);
+    fail_because(why_no_frame(settings, found), "\nNo start frame specified\n");
+  if (settings.end_frame < 0)
+    fail_because(why_no_frame(settings, found), "\nNo end frame specified\n");
 
   print_message("Generating frames %d through %d", settings.start_frame, settings.end_frame);
   if (settings.frame_step > 1) print_message(" (every %d frames)", settings.frame_step);

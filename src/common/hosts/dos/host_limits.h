@@ -19,7 +19,7 @@ constexpr std::size_t TEXT_BUFFER_SIZE = std::size_t{4} * 1024;
 constexpr std::size_t LINE_SEARCH_READ = TEXT_BUFFER_SIZE - 256;
 
 /// Bytes of the template's copies made in advance, and frame numbers they may hold.
-constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{22} * 1024;
+constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{20} * 1024;
 constexpr std::size_t TEMPLATE_COPY_FRAMES = 1024;
 
 /// Bytes of a path that an output file holds, terminator included: a name of 79
