@@ -31,7 +31,7 @@ mv TYPICAL.tpl TYPICAL.TPL
 mv TYPICAL.bat EXPECTED.BAT
 cp "$root/build/dos/kelvor.com" KELVOR.COM
 cp "$root/build/dos/copyfile.com" COPYFILE.COM
-[[ -n $before ]] && cp "$before" BEFORE.COM
+[[ -n $before ]] && cp "$before" PREVIOUS.COM
 
 # session NAME COMMAND: a batch file NAME.BAT that runs COMMAND 40 times, then ends DOSBox.
 session() {
@@ -39,7 +39,7 @@ session() {
 }
 session PROGRAM 'KELVOR TYPICAL > NUL'
 session FLOOR 'COPYFILE EXPECTED.BAT COPY.BAT'
-session BEFORE 'BEFORE TYPICAL -oBEFORE > NUL'
+session BEFORE 'PREVIOUS TYPICAL -oOLDOUT > NUL'
 printf 'exit\r\n' >EMPTY.BAT
 printf '[cpu]\ncycles=%s\n[mixer]\nnosound=true\n' "$cycles" >dosbox.conf
 
@@ -60,7 +60,7 @@ for ((i = 0; i <= rounds; i++)); do  # round 0 warms the caches and is not count
   [[ -n $before ]] && before_us=$(run BEFORE)
   ((i > 0)) && echo "$empty $program $floor $before_us" >>times
 done
-for out in TYPICAL.BAT COPY.BAT ${before:+BEFORE.BAT}; do
+for out in TYPICAL.BAT COPY.BAT ${before:+OLDOUT.BAT}; do
   if ! cmp -s "$out" EXPECTED.BAT; then
     echo "$out differs from the Linux build's batch file" >&2
     exit 1
