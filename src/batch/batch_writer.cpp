@@ -188,7 +188,11 @@ void write_batch_file(const RunSettings& settings) {
   const int step = settings.frame_step;
   const auto frames =
       static_cast<std::size_t>((settings.end_frame - settings.start_frame) / step + 1);
-  if (prepared) repeat_template_copy(template_copy, frames);
+  // As many copies as fill the writer's buffer, whose size the writer passes straight to
+  // the file: each write then takes no copy of its own, and no more memory is touched.
+  if (prepared && template_copy.size > 0)
+    repeat_template_copy(template_copy,
+                         std::min(frames, TEXT_BUFFER_SIZE / template_copy.size + 1));
   // After a failed write the rest would be lost too: the run stops there.
   for (std::size_t done = 0; done < frames && text_error(batch) == 0;) {
     const int frame = settings.start_frame + static_cast<int>(done) * step;
