@@ -188,11 +188,11 @@ void write_batch_file(const RunSettings& settings) {
   const int step = settings.frame_step;
   const auto frames =
       static_cast<std::size_t>((settings.end_frame - settings.start_frame) / step + 1);
-  // As many copies as fill the writer's buffer, whose size the writer passes straight to
-  // the file: each write then takes no copy of its own, and no more memory is touched.
+  // As many copies as fill COPIES_WRITTEN_AT_ONCE bytes, no fewer than the writer passes
+  // straight to the file: each write then takes no copy of its own.
   if (prepared && template_copy.size > 0)
     repeat_template_copy(template_copy,
-                         std::min(frames, TEXT_BUFFER_SIZE / template_copy.size + 1));
+                         std::min(frames, COPIES_WRITTEN_AT_ONCE / template_copy.size + 1));
   // After a failed write the rest would be lost too: the run stops there.
   for (std::size_t done = 0; done < frames && text_error(batch) == 0;) {
     const int frame = settings.start_frame + static_cast<int>(done) * step;

@@ -20,6 +20,10 @@ constexpr std::size_t LINE_SEARCH_READ = std::size_t{16} * 1024;
 constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{4} * 1024 * 1024;
 constexpr std::size_t TEMPLATE_COPY_FRAMES = std::size_t{256} * 1024;
 
+/// Bytes of the copies that go to the batch file in one write: as many as the writer's
+/// buffer holds, which it passes straight to the file. More would touch memory for nothing.
+constexpr std::size_t COPIES_WRITTEN_AT_ONCE = TEXT_BUFFER_SIZE;
+
 /// Bytes of a path that an output file holds, terminator included: a name of 79
 /// characters with its links followed can grow to the longest path the host takes
 /// (PATH_MAX, 4096 on Linux), and the temporary name beside it adds a suffix.

@@ -22,6 +22,10 @@ constexpr std::size_t LINE_SEARCH_READ = TEXT_BUFFER_SIZE - 256;
 constexpr std::size_t TEMPLATE_COPY_SIZE = std::size_t{20} * 1024;
 constexpr std::size_t TEMPLATE_COPY_FRAMES = 1024;
 
+/// Bytes of the copies that go to the batch file in one write: all the copies made in
+/// advance hold, since each call on the way to DOS costs the emulated processor much.
+constexpr std::size_t COPIES_WRITTEN_AT_ONCE = TEMPLATE_COPY_SIZE;
+
 /// Bytes of a path that an output file holds, terminator included: a name of 79
 /// characters, or the temporary name made beside it in its folder.
 constexpr std::size_t OUTPUT_PATH_SIZE = 80 + 16;
