@@ -161,7 +161,8 @@ int main(int argc, char* argv[]) {
     while (at <= tail[0] && tail[at] != ' ' && tail[at] != '\t' && tail[at] != '\r') ++at;
   }
   unsigned length = 0;
-  for (; at <= tail[0] && tail[at] != '\r'; ++at) child_tail[1 + length++] = tail[at];
+  for (; at <= tail[0] && tail[at] != '\r' && length + 2 < sizeof child_tail; ++at)
+    child_tail[1 + length++] = tail[at];
   child_tail[0] = static_cast<unsigned char>(length);
   child_tail[1 + length] = '\r';
 

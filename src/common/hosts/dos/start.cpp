@@ -25,7 +25,9 @@ void dos_split_command_tail() {
   constexpr uintptr_t TAIL_LENGTH = 0x80;
   constexpr size_t TAIL_SIZE = 127;
   static char text[TAIL_SIZE + 1];
-  static char* args[TAIL_SIZE / 2 + 2] = {text};  // the program's name, then every argument
+  // The program's name, then an argument for every two bytes of the tail at most (127
+  // bytes: 64), then a null.
+  static char* args[1 + (TAIL_SIZE + 1) / 2 + 1] = {text};
   const volatile unsigned char* const tail = reinterpret_cast<volatile unsigned char*>(TAIL_LENGTH);
   const size_t length = tail[0] < TAIL_SIZE ? tail[0] : TAIL_SIZE;
 
