@@ -87,9 +87,15 @@ Outcome run_program(const std::string& program, const std::string& dir,
   startup.hStdOutput = open_inherited(output_path, GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdError = open_inherited(errors_path, GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(widen(application).c_str(), wide_command_line.data(), nullptr,
-                                      nullptr, TRUE, 0, nullptr, widen(dir).c_str(), &startup,
-                                      &process) != 0;
+  // Under load, wine now and then fails to start a process with ERROR_INTERNAL_ERROR, and
+  // starts it when asked again; any other failure, or that one three times, is the test's.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = CreateProcessW(widen(application).c_str(), wide_command_line.data(), nullptr,
+                             nullptr, TRUE, 0, nullptr, widen(dir).c_str(), &startup,
+                             &process) != 0;
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
   EXPECT_TRUE(started) << "cannot start " << application << ", error " << GetLastError();
   DWORD status = static_cast<DWORD>(-1);
   if (started) {
