@@ -5,29 +5,13 @@
 #include "common/hosts/dos/dos.h"
 
 namespace {
-
 char buffer[32 * 1024];
-
-long open_to_read(const char* path) {
-  DosRegisters r;
-  r.ax = 0x3D00;
-  r.dx = offset_of(path);
-  return call_dos(r) ? long{r.ax} : -1;
 }
-
-long create(const char* path) {
-  DosRegisters r;
-  r.ax = 0x3C00;
-  r.dx = offset_of(path);
-  return call_dos(r) ? long{r.ax} : -1;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc != 3) return 2;
-  const long in = open_to_read(argv[1]);
-  const long out = create(argv[2]);
+  const long in = dos_open(argv[1], 0);
+  const long out = dos_create(argv[2]);
   if (in < 0 || out < 0) return 1;
   for (long read; (read = dos_read(static_cast<uint16_t>(in), buffer, sizeof buffer)) > 0;)
     if (dos_write(static_cast<uint16_t>(out), buffer, static_cast<uint16_t>(read)) != read)

@@ -73,22 +73,6 @@ bool set_attributes(const char* path, uint16_t attributes) {
   return call_dos(r);
 }
 
-/// Opens `path` with DOS's open `mode` (0 reading, 1 writing); -1 when it cannot.
-long open_handle(const char* path, uint8_t mode) {
-  DosRegisters r;
-  r.ax = static_cast<uint16_t>(0x3D00 | mode);
-  r.dx = offset_of(path);
-  return call_dos(r) ? long{r.ax} : -1;
-}
-
-/// Creates `path`, or empties the file it names; -1 when it cannot.
-long create_handle(const char* path) {
-  DosRegisters r;
-  r.ax = 0x3C00;
-  r.dx = offset_of(path);
-  return call_dos(r) ? long{r.ax} : -1;
-}
-
 /// True when `handle` is open on a device rather than a file (IOCTL: bit 7 of its word).
 bool is_device(uint16_t handle) {
   DosRegisters r;
@@ -187,7 +171,7 @@ long create_beside(OutputFile& output) {
 
 bool write_in_place(OutputFile& output, const char* path) {
   output.temporary[0] = '\0';
-  output.file = stream_for(create_handle(path));
+  output.file = stream_for(dos_create(path));
   return output.file != nullptr;
 }
 
@@ -221,7 +205,7 @@ void use_host_arguments(int&, char**&) {}  // the start-up code has split the co
 std::size_t count_name_characters(std::string_view name) { return name.size(); }
 
 std::FILE* open_file(const char* path, const char* mode) {
-  return stream_for(mode[0] == 'w' ? create_handle(path) : open_handle(path, 0));
+  return stream_for(mode[0] == 'w' ? dos_create(path) : dos_open(path, 0));
 }
 
 int last_system_error() {
@@ -280,7 +264,7 @@ std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
     dos_error = DOS_ACCESS_DENIED;
     return nullptr;
   }
-  const long handle = open_handle(path, 0);
+  const long handle = dos_open(path, 0);
   if (handle < 0) {
     kind = FileKind::missing;
     return nullptr;
@@ -297,7 +281,7 @@ std::FILE* open_for_reading(const char* path, Accept accept, FileKind& kind) {
 
 std::uintmax_t file_size(const char* path) {
   if (file_kind(path) != FileKind::regular) return 0;
-  const long handle = open_handle(path, 0);
+  const long handle = dos_open(path, 0);
   if (handle < 0) return 0;
   DosRegisters r;
   r.ax = 0x4202;  // to the end, which is the size
@@ -336,7 +320,7 @@ bool open_output_file(OutputFile& output, const char* path) {
     return false;
   }
   if (output.replaces) {  // a file that another program holds, or that cannot be written
-    const long handle = open_handle(path, 1);
+    const long handle = dos_open(path, 1);
     if (handle < 0) return false;
     dos_close(static_cast<uint16_t>(handle));
   }

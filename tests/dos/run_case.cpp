@@ -78,13 +78,6 @@ void hook_dos(void (*handler)()) {
                : "memory");
 }
 
-long create(const char* path) {
-  DosRegisters r;
-  r.ax = 0x3C00;
-  r.dx = offset_of(path);
-  return call_dos(r) ? long{r.ax} : -1;
-}
-
 /// Makes `handle` refer to the file that `file` refers to (force duplicate).
 bool redirect(uint16_t handle, long file) {
   DosRegisters r;
@@ -172,7 +165,7 @@ int main(int argc, char* argv[]) {
     name[prefix] = argv[1][prefix];
   const auto capture = [&](const char* extension) {
     for (unsigned i = 0; i == 0 || extension[i - 1] != '\0'; ++i) name[prefix + i] = extension[i];
-    return create(name);
+    return dos_create(name);
   };
   if (!redirect(1, capture(".OUT")) || !redirect(2, capture(".ERR"))) return 1;
 

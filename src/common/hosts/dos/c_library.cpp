@@ -21,6 +21,20 @@ bool call_dos(DosRegisters& r) {
   return !failed;
 }
 
+long dos_open(const char* path, uint8_t mode) {
+  DosRegisters r;
+  r.ax = static_cast<uint16_t>(0x3D00 | mode);
+  r.dx = offset_of(path);
+  return call_dos(r) ? long{r.ax} : -1;
+}
+
+long dos_create(const char* path) {
+  DosRegisters r;
+  r.ax = 0x3C00;
+  r.dx = offset_of(path);
+  return call_dos(r) ? long{r.ax} : -1;
+}
+
 long dos_read(uint16_t handle, void* bytes, uint16_t size) {
   DosRegisters r;
   r.ax = 0x3F00;

@@ -40,6 +40,13 @@ inline uint16_t offset_of(const void* p) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+/// Opens `path` with DOS's open `mode` (0 reading, 1 writing): its handle, or -1 (dos_error
+/// says why).
+long dos_open(const char* path, uint8_t mode);
+
+/// Creates `path`, or empties the file it names: its handle, or -1 (dos_error says why).
+long dos_create(const char* path);
+
 /// Reads up to `size` bytes of the file open as `handle` into `bytes`. Returns the count
 /// read, 0 at the end, or -1 on failure (dos_error says why).
 long dos_read(uint16_t handle, void* bytes, uint16_t size);
