@@ -1,7 +1,7 @@
 // The C library functions the program calls, for DOS, written for what it asks of them:
 // the string functions over the string instructions of the 386 (one instruction walks a
-// whole run of bytes), unbuffered streams over DOS handles, a formatter for the messages'
-// conversions, and the process's end. This file includes no header of another C library,
+// whole run of bytes), streams over DOS handles with buffers outside the program's
+// segment, a formatter for the messages' conversions, and the process's end. This file includes no header of another C library,
 // whose declarations would clash with these definitions.
 
 #include <stdarg.h>
@@ -131,17 +131,6 @@ char* strchr(const char* text, int byte) {
   for (const char c = static_cast<char>(byte);; ++text) {
     if (*text == c) return const_cast<char*>(text);
     if (*text == '\0') return nullptr;
-  }
-}
-
-char* strstr(const char* text, const char* wanted) {
-  const size_t size = strlen(wanted);
-  if (size == 0) return const_cast<char*>(text);
-  for (const char first = wanted[0];; ++text) {
-    // A byte loop that stops at the first byte or the text's end; the rest is compared only there.
-    while (*text != first && *text != '\0') ++text;
-    if (*text == '\0') return nullptr;
-    if (memcmp(text + 1, wanted + 1, size - 1) == 0) return const_cast<char*>(text);
   }
 }
 
