@@ -186,8 +186,8 @@ void write_batch_file(const RunSettings& settings) {
   const bool prepared = prepare_copy_from_file(settings.template_path, texts, template_copy);
   // The frames count in int: near 32767 the step may carry them past any 16-bit value.
   const int step = settings.frame_step;
-  const auto frames =
-      static_cast<std::size_t>((settings.end_frame - settings.start_frame) / step + 1);
+  const int frame_count = (settings.end_frame - settings.start_frame) / step + 1;
+  const auto frames = static_cast<std::size_t>(frame_count);
   // As many copies as fill COPIES_WRITTEN_AT_ONCE bytes, no fewer than the writer passes
   // straight to the file: each write then takes no copy of its own.
   if (prepared && template_copy.size > 0)
